@@ -4,14 +4,14 @@
 namespace krav::shell {
 
 // To the shell window.
-constexpr int kMsgPlaySound = 8125;        // play [Media] Subfile
-constexpr int kMsgStopSound = 8126;        // stop that sound
-constexpr int kMsgSpeak = 12086;           // speak [Speak] Text
-constexpr int kMsgShowReminders = 1034;    // present "mess-now.dat"
+constexpr int kMsgPlaySound = 8125;      // play [Media] Subfile
+constexpr int kMsgStopSound = 8126;      // stop that sound
+constexpr int kMsgSpeak = 12086;         // speak [Speak] Text
+constexpr int kMsgShowReminders = 1034;  // present "mess-now.dat"
 constexpr int kShowRemindersLParam = 513;
-constexpr int kMsgShellCommandBase = 1024; // 1024 + N runs the shell's command N
-constexpr int kMsgRecordsChanged = 3034;   // records or notification settings changed
-constexpr int kMsgOpenAddressCard = 2022;  // with wParam 300: the card of [Note] Active
+constexpr int kMsgShellCommandBase = 1024;  // 1024 + N runs the shell's command N
+constexpr int kMsgRecordsChanged = 3034;    // records or notification settings changed
+constexpr int kMsgOpenAddressCard = 2022;   // with wParam 300: the card of [Note] Active
 constexpr int kOpenAddressCardWParam = 300;
 constexpr int kMsgPlannerClosedByButton = 2025;
 constexpr int kMsgPlannerClosedOtherwise = 2026;
