@@ -33,15 +33,21 @@ bool WriteAll(int fd, std::string_view bytes) {
 constexpr const char* kTempInfix = ".tmp";
 constexpr std::size_t kTempSuffixLength = 6;
 
-// Reads a whole file; 0 or the errno of the failure. A directory in the
-// file's place fails with EISDIR.
+// Reads a whole file; 0 or the errno of the failure. Only a regular file is
+// read: it is opened without waiting (a named pipe or a device in its place
+// would block the open), and a directory fails with EISDIR, anything else
+// that is not a regular file with EINVAL.
 int ReadWhole(const std::string& fsPath, std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return error;
+  }
+  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -270,7 +276,7 @@ bool SaveBytes(const std::string& path, std::string_view bytes, Flush flush) {
 
 bool FlushFileSystem(const std::string& path) {
   const std::string fs = FsPath(path);
-  const int fd = ::open(fs.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fs.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   const bool ok = ::syncfs(fd) == 0;
   struct stat st {};
@@ -292,8 +298,13 @@ bool SaveLines(const std::string& path, const Lines& lines, Flush flush) {
 }
 
 bool AppendLogLine(const std::string& path, std::string_view line) {
-  int fd = ::open(FsPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(FsPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::string l(line);
   l += "\r\n";
   bool ok = WriteAll(fd, l);

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "sync/server_text.h"
+
 namespace krav::sync {
 namespace {
 
@@ -51,6 +53,13 @@ std::string PathOf(const std::string& href) {
 
 bool ParseMultistatus(const std::string& xml, Multistatus& out) {
   out = Multistatus();
+  // No document type, so no entity is ever declared or substituted: a
+  // multistatus has none, and a few bytes of entities can expand to gigabytes.
+  if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos) {
+    out.refused = "в ответе объявлен тип документа (DOCTYPE)";
+    return false;
+  }
+  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return false;
   xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "multistatus.xml", nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) return false;
@@ -62,6 +71,10 @@ bool ParseMultistatus(const std::string& xml, Multistatus& out) {
     RemoteItem item;
     item.href = PathOf(Text(Child(r, "href")));
     if (item.href.empty()) continue;
+    if (!IsKeepableToken(item.href) || item.href[0] != '/') {
+      out.refused = "недопустимый href «" + Shown(item.href) + "»";
+      break;
+    }
     // A response's own status, not a property's: the item is gone.
     if (Text(Child(r, "status")).find(" 404") != std::string::npos) {
       out.removed.push_back(item.href);
@@ -83,11 +96,17 @@ bool ParseMultistatus(const std::string& xml, Multistatus& out) {
     if (collection) {
       if (out.syncToken.empty()) out.syncToken = token;
     } else if (found) {
+      if (!IsKeepableToken(item.etag)) {
+        out.refused = "недопустимый ETag у «" + Shown(item.href) + "»";
+        break;
+      }
       out.items.push_back(std::move(item));
     }
   }
   xmlFreeDoc(doc);
-  return ok;
+  // A token that cannot be kept is as none: the next pass lists everything.
+  if (!out.syncToken.empty() && !IsKeepableToken(out.syncToken)) out.syncToken.clear();
+  return ok && out.refused.empty();
 }
 
 bool ParseMultistatus(const std::string& xml, std::vector<RemoteItem>& items) {
@@ -100,6 +119,12 @@ bool ParseMultistatus(const std::string& xml, std::vector<RemoteItem>& items) {
 CalendarCollection::CalendarCollection(HttpClient& http, std::string url) : http_(http), url_(std::move(url)) {
   if (url_.empty() || url_.back() != '/') url_ += '/';
   path_ = Trimmed(PathOf(url_));
+  http_.pinOrigin(url_);
+}
+
+std::string CalendarCollection::At(const std::string& href) const {
+  // Only the path of an href counts: an item is always on the calendar's own origin.
+  return ResolveUrl(url_, PathOf(href));
 }
 
 std::string CalendarCollection::hrefFor(const std::string& uid) const {
@@ -129,7 +154,8 @@ bool CalendarCollection::list(std::vector<RemoteItem>& items, std::string& error
   }
   Multistatus m;
   if (!ParseMultistatus(r.body, m)) {
-    error = "ответ сервера на список событий — не WebDAV multistatus";
+    error = m.refused.empty() ? "ответ сервера на список событий — не WebDAV multistatus"
+                              : "ответ сервера на список событий не принят: " + m.refused;
     return false;
   }
   items.clear();
@@ -159,7 +185,11 @@ CalendarCollection::Since CalendarCollection::changes(const std::string& token, 
     return Since::Failed;
   }
   Multistatus m;
-  if (r.status != 207 || !ParseMultistatus(r.body, m) || m.syncToken.empty()) return Since::Unsupported;
+  if (r.status == 207 && !ParseMultistatus(r.body, m) && !m.refused.empty()) {
+    error = "ответ сервера на список изменений не принят: " + m.refused;
+    return Since::Failed;
+  }
+  if (r.status != 207 || m.syncToken.empty()) return Since::Unsupported;
   written.clear();
   removed.clear();
   for (auto& i : m.items)
@@ -172,11 +202,15 @@ CalendarCollection::Since CalendarCollection::changes(const std::string& token, 
 
 Outcome CalendarCollection::get(const std::string& href, std::string& body, std::string& etag,
                                 std::string& error) {
-  const HttpResponse r = http_.request("GET", ResolveUrl(url_, href), {});
+  const HttpResponse r = http_.request("GET", At(href), {});
   if (r.status == 404 || r.status == 410) return Outcome::Gone;
   if (r.status != 200) {
-    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на чтение " + href
+    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на чтение " + Shown(href)
                      : "сервер недоступен: " + r.error;
+    return Outcome::Failed;
+  }
+  if (!r.etag.empty() && !IsKeepableToken(r.etag)) {
+    error = "сервер прислал недопустимый ETag для " + Shown(href);
     return Outcome::Failed;
   }
   body = r.body;
@@ -189,12 +223,16 @@ Outcome CalendarCollection::put(const std::string& href, const std::string& ics,
   std::map<std::string, std::string> headers{{"Content-Type", "text/calendar; charset=utf-8"}};
   if (ifMatch.empty()) headers["If-None-Match"] = "*";
   else headers["If-Match"] = ifMatch;
-  const HttpResponse r = http_.request("PUT", ResolveUrl(url_, href), headers, ics);
+  const HttpResponse r = http_.request("PUT", At(href), headers, ics);
   if (r.status == 412) return Outcome::Changed;
   if (r.status != 200 && r.status != 201 && r.status != 204) {
-    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на запись " + href + ": " +
-                           r.body.substr(0, 200)
+    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на запись " + Shown(href) + ": " +
+                           Shown(r.body, 200)
                      : "сервер недоступен: " + r.error;
+    return Outcome::Failed;
+  }
+  if (!r.etag.empty() && !IsKeepableToken(r.etag)) {
+    error = "сервер прислал недопустимый ETag для " + Shown(href);
     return Outcome::Failed;
   }
   etag = r.etag;
@@ -207,11 +245,11 @@ Outcome CalendarCollection::put(const std::string& href, const std::string& ics,
 }
 
 Outcome CalendarCollection::remove(const std::string& href, const std::string& ifMatch, std::string& error) {
-  const HttpResponse r = http_.request("DELETE", ResolveUrl(url_, href), {{"If-Match", ifMatch}});
+  const HttpResponse r = http_.request("DELETE", At(href), {{"If-Match", ifMatch}});
   if (r.status == 412) return Outcome::Changed;
   if (r.status == 404 || r.status == 410) return Outcome::Gone;
   if (r.status != 200 && r.status != 204) {
-    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на удаление " + href
+    error = r.status ? "сервер ответил " + std::to_string(r.status) + " на удаление " + Shown(href)
                      : "сервер недоступен: " + r.error;
     return Outcome::Failed;
   }

@@ -49,6 +49,7 @@ class CalendarCollection {
   const std::string& url() const { return url_; }
 
  private:
+  std::string At(const std::string& href) const;  // the URL of an item
   HttpClient& http_;
   std::string url_;   // ends in "/"
   std::string path_;  // the collection's path, for telling it from its items
@@ -64,8 +65,10 @@ struct Multistatus {
   std::vector<RemoteItem> items;
   std::vector<std::string> removed;
   std::string syncToken;
+  std::string refused;  // why a multistatus was not taken (a bad href or ETag, a DOCTYPE), UTF-8
 };
-// False when the text is no multistatus.
+// False when the text is no multistatus, or one with an href or ETag that
+// may not be kept (refused then says which).
 bool ParseMultistatus(const std::string& xml, Multistatus& out);
 bool ParseMultistatus(const std::string& xml, std::vector<RemoteItem>& items);
 

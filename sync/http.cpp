@@ -10,8 +10,18 @@
 namespace krav::sync {
 namespace {
 
+struct Body {
+  std::string& bytes;
+  bool tooLong = false;
+};
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  Body& body = *static_cast<Body*>(target);
+  if (body.bytes.size() + size * count > kMaxAnswerBytes) {
+    body.tooLong = true;
+    return 0;  // ends the transfer
+  }
+  body.bytes.append(data, size * count);
   return size * count;
 }
 
@@ -59,9 +69,11 @@ UrlParts Split(const std::string& url) {
   return p;
 }
 
-int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return cancel && static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+int Progress(void* client, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const HttpClient*>(client)->stopped() ? 1 : 0;
 }
+
+std::string DefaultPort(const std::string& scheme) { return scheme == "https" ? "443" : "80"; }
 
 }  // namespace
 
@@ -81,6 +93,25 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
   if (!reference.empty() && reference[0] == '/') return p.origin + reference;
   const std::string dir = p.path.substr(0, p.path.rfind('/') + 1);
   return p.origin + dir + reference;
+}
+
+std::string OriginOf(const std::string& url) {
+  const UrlParts p = Split(url);
+  if (p.scheme != "http" && p.scheme != "https" || p.host.empty()) return {};
+  std::string authority = p.origin.substr(p.scheme.size() + 3);
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+  const std::size_t close = authority.rfind(']');
+  const std::size_t colon = authority.rfind(':');
+  const bool hasPort = colon != std::string::npos && (close == std::string::npos || colon > close);
+  const std::string port = hasPort ? authority.substr(colon + 1) : DefaultPort(p.scheme);
+  const std::string host = p.host.find(':') != std::string::npos ? "[" + p.host + "]" : p.host;
+  return p.scheme + "://" + host + ":" + (port.empty() ? DefaultPort(p.scheme) : port);
+}
+
+void HttpClient::pinOrigin(const std::string& url) { origin_ = OriginOf(url); }
+
+bool HttpClient::stopped() const {
+  return (cancel_ && cancel_->load()) || std::chrono::steady_clock::now() >= deadline_;
 }
 
 struct HttpClient::Handle {
@@ -120,14 +151,18 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
         "(или [Sync] AllowInsecure=1)";
     return r;
   }
-  if (cancel_ && cancel_->load()) {
-    r.error = "прервано";
+  if (!origin_.empty() && OriginOf(url) != origin_) {
+    r.error = "адрес " + parts.origin + " — не сервер календаря " + origin_ + ": запрос не отправлен";
+    return r;
+  }
+  if (stopped()) {
+    r.error = cancel_ && cancel_->load() ? "прервано" : "синхронизация длилась слишком долго и прервана";
     return r;
   }
   curl_easy_reset(c);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -152,14 +187,19 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   // No "Expect: 100-continue" round trip before a body.
   list = curl_slist_append(list, "Expect:");
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+  Body answer{r.body};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.etag);
   const CURLcode code = curl_easy_perform(c);
   curl_slist_free_all(list);
   if (code != CURLE_OK) {
-    r.error = curl_easy_strerror(code);
+    r.error = answer.tooLong ? "ответ сервера больше " + std::to_string(kMaxAnswerBytes >> 20) + " МБ; не принят"
+              : code == CURLE_ABORTED_BY_CALLBACK && !(cancel_ && cancel_->load())
+                  ? "синхронизация длилась слишком долго и прервана"
+              : code == CURLE_ABORTED_BY_CALLBACK ? "прервано"
+                                                  : curl_easy_strerror(code);
     r.body.clear();
     return r;
   }

@@ -12,6 +12,7 @@
 #include "shell/paths.h"
 #include "sync/caldav.h"
 #include "sync/events.h"
+#include "sync/server_text.h"
 #include "sync/state.h"
 #include "tools/ics.h"
 
@@ -57,7 +58,8 @@ struct ServerOp {
   std::string line;   // the record sent
 };
 
-std::string Summary(const EventRecord& r) { return r.uid + " «" + r.summary + "»"; }
+// An event as the person is told of it: its UID and title, as they may be shown.
+std::string Summary(const EventRecord& r) { return Shown(r.uid, 80) + " «" + Shown(r.summary, 80) + "»"; }
 
 class Pass {
  public:
@@ -71,6 +73,7 @@ class Pass {
 
   PassResult run(bool dryRun);
   void setCancel(const std::atomic<bool>* cancel) { http_.setCancel(cancel); }
+  void setDeadline(std::chrono::steady_clock::time_point t) { http_.setDeadline(t); }
 
  private:
   bool read();
@@ -82,7 +85,7 @@ class Pass {
   std::string freshUid(const std::string& line);
   bool fail(PassResult::Status status, const std::string& error) {
     result_.status = status;
-    result_.error = error;
+    result_.error = Shown(error, 1000);
     return false;
   }
 
@@ -109,6 +112,7 @@ class Pass {
   std::vector<NewRemote> newRemote_;
 
   std::vector<SyncEntry> next_;
+  std::set<std::string> nextUids_;  // the UIDs of next_
   std::vector<ServerOp> ops_;
   Lines adds_;
   std::vector<std::string> removals_;
@@ -117,7 +121,7 @@ class Pass {
 
 bool Pass::read() {
   std::string error;
-  if (!LoadState(dir_, state_, error)) return fail(PassResult::LocalFailed, Cp1251ToUtf8(error));
+  if (!LoadState(dir_, state_, error)) return fail(PassResult::LocalFailed, error);
   savedState_ = StateText(state_);
   // Another calendar: what was known of the old one says nothing of it, and
   // the first pass merges by equality.
@@ -197,7 +201,9 @@ bool Pass::fetchRemote() {
     known.insert(e.href);
     const auto it = etags.find(e.href);
     remoteEtag_[i] = it == etags.end() ? std::string() : it->second;
-    if (it != etags.end() && it->second == e.etag) continue;
+    // A pending event is asked for whatever the listing says: whether its
+    // write got through decides between linking it and sending it again.
+    if (it != etags.end() && it->second == e.etag && !e.pending) continue;
     // Absent from the listing or changed: what the server says of the item
     // itself decides, so that only a 404 removes a record.
     std::string body, etag;
@@ -227,11 +233,9 @@ bool Pass::fetchRemote() {
 }
 
 std::string Pass::freshUid(const std::string& line) {
-  std::set<std::string> used;
-  for (const auto& e : next_) used.insert(e.uid);
   const std::string base = ics::RecordUid(line);
   std::string uid = base;
-  for (int n = 2; used.count(uid) || listedHrefs_.count(calendar_.hrefFor(uid)); ++n)
+  for (int n = 2; nextUids_.count(uid) || listedHrefs_.count(calendar_.hrefFor(uid)); ++n)
     uid = base.substr(0, base.find('@')) + "-" + std::to_string(n) + base.substr(base.find('@'));
   return uid;
 }
@@ -239,8 +243,9 @@ std::string Pass::freshUid(const std::string& line) {
 void Pass::decide() {
   PassCounts& c = result_.counts;
   const DayNumber today = Today();
-  auto note = [&](const std::string& text) { result_.notes.push_back(text); };
+  auto note = [&](const std::string& text) { result_.notes.push_back(Shown(text, 1000)); };
   auto keep = [&](SyncEntry e) {
+    if (!e.uid.empty()) nextUids_.insert(e.uid);
     next_.push_back(std::move(e));
     return next_.size() - 1;
   };
@@ -259,6 +264,7 @@ void Pass::decide() {
     e.uid = freshUid(line);
     e.href = calendar_.hrefFor(e.uid);
     e.record = line;
+    e.pending = true;
     ops_.push_back({ServerOp::Create, keep(e), line});
   };
   // A version from the server taken in as a record of its own, or linked
@@ -282,6 +288,14 @@ void Pass::decide() {
       else if (local == Side::Changed) create(cur);
       continue;
     }
+    if (remote == Side::Gone && e.pending) {
+      // Never reached the server: sent again, unless deleted here meanwhile.
+      if (local != Side::Gone) {
+        e.record = cur;
+        ops_.push_back({ServerOp::Create, keep(e), cur});
+      }
+      continue;
+    }
     if (remote == Side::Gone) {
       if (local == Side::Same && !e.outdated) {
         removals_.push_back(cur);
@@ -297,10 +311,12 @@ void Pass::decide() {
     if (remote == Side::Changed) {
       e.etag = remoteEtag_[i];
       e.outdated = false;
+      e.pending = false;  // the server has it
       if (event.record.empty()) {
         // Left alone on the server and told once, for this version.
         if (!e.foreign)
-          note("событие " + Summary(event) + " не ложится точно на запись; оставлено на сервере: " + event.why);
+          note("событие " + Summary(event) + " не ложится точно на запись; оставлено на сервере: " +
+               Shown(event.why, 200));
         e.foreign = true;
         e.record = local == Side::Gone ? std::string() : cur;
         keep(e);
@@ -323,7 +339,7 @@ void Pass::decide() {
         e.record = event.record;
         ++c.conflicts;
         note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(FieldView(cur, kSep3, 3)) +
-             "» и «" + event.summary + "»)");
+             "» и «" + Shown(event.summary, 80) + "»)");
         keep(e);
         create(cur);
         continue;
@@ -350,8 +366,13 @@ void Pass::decide() {
   // against a calendar that holds them already), else brought down.
   for (const NewRemote& r : newRemote_) {
     SyncEntry e{r.event.uid, r.href, r.etag, {}};
-    if (r.event.record.empty()) {
-      note("событие " + Summary(r.event) + " не ложится точно на запись; оставлено на сервере: " + r.event.why);
+    if (!IsKeepableToken(r.event.uid)) {
+      note("событие " + Summary(r.event) + " не принято: у него нет UID или в UID управляющие символы");
+      e.uid.clear();
+      e.foreign = true;
+    } else if (r.event.record.empty()) {
+      note("событие " + Summary(r.event) + " не ложится точно на запись; оставлено на сервере: " +
+           Shown(r.event.why, 200));
       e.foreign = true;
     } else {
       bringDown(e, r.event, c.gotNew);
@@ -469,6 +490,7 @@ bool Pass::applyServer() {
     }
     e.record = op.line;
     e.etag = etag;
+    e.pending = false;
     if (op.kind == ServerOp::Create) ++c.sentNew;
     else ++c.sentChanged;
   }
@@ -504,6 +526,7 @@ PassResult RunPass(const std::string& root, const std::string& user, const SyncS
                    const std::string& password, bool dryRun, const std::atomic<bool>* cancel) {
   Pass pass(root, user, settings, password);
   pass.setCancel(cancel);
+  pass.setDeadline(std::chrono::steady_clock::now() + kMaxPassTime);
   return pass.run(dryRun);
 }
 

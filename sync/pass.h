@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct PassResult {
   bool storeWritten = false, stateWritten = false;
   bool incremental = false;  // the calendar gave its changes since the last pass
 };
+
+// The longest a pass may take: past it, the request under way ends and the
+// pass fails as one cut short (the next one converges from what it left).
+constexpr std::chrono::minutes kMaxPassTime{30};
 
 // dataDir ends in "/". today is the day from which a record that left the
 // store still had occurrences, if it was deleted by a person.

@@ -1,6 +1,9 @@
 #include "sync/secret.h"
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace krav::sync {
 namespace {
@@ -22,9 +25,22 @@ const SecretSchema* Schema() {
   return &schema;
 }
 
+// Whether the session already has a message bus. Without one, GLib would
+// start a bus of its own through dbus-launch where DISPLAY is set and leave
+// its daemon behind: the Secret Service is asked only where a bus is running.
+bool SessionBusExists() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat st {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 }  // namespace
 
 SecretStatus LookupSecret(const std::string& url, const std::string& login, std::string& password) {
+  if (!SessionBusExists()) return SecretStatus::NoService;
   GError* error = nullptr;
   gchar* found =
       secret_password_lookup_sync(Schema(), nullptr, &error, "url", url.c_str(), "login", login.c_str(), nullptr);
@@ -39,6 +55,7 @@ SecretStatus LookupSecret(const std::string& url, const std::string& login, std:
 }
 
 SecretStatus StoreSecret(const std::string& url, const std::string& login, const std::string& password) {
+  if (!SessionBusExists()) return SecretStatus::NoService;
   GError* error = nullptr;
   const std::string label = "Календарь " + url + (login.empty() ? "" : " (" + login + ")");
   const gboolean stored =
@@ -49,6 +66,7 @@ SecretStatus StoreSecret(const std::string& url, const std::string& login, const
 }
 
 void ClearSecret(const std::string& url, const std::string& login) {
+  if (!SessionBusExists()) return;
   GError* error = nullptr;
   secret_password_clear_sync(Schema(), nullptr, &error, "url", url.c_str(), "login", login.c_str(), nullptr);
   if (error) g_error_free(error);

@@ -62,7 +62,8 @@ bool ReadSyncPassword(const std::string& dataDir, const SyncSettings& settings, 
 bool ReadPasswordFile(const std::string& dataDir, std::string& password, std::string& error) {
   password.clear();
   const std::string path = FsPath(PasswordFile(dataDir));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Opened without waiting: a named pipe in its place must not hang the pass.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return true;
     error = "файл пароля " + path + " не открывается (он должен быть обычным файлом)";
@@ -72,17 +73,29 @@ bool ReadPasswordFile(const std::string& dataDir, std::string& password, std::st
   const bool statOk = ::fstat(fd, &st) == 0;
   if (!statOk || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
     ::close(fd);
-    error = "файл пароля " + path + " должен принадлежать вам и быть закрыт для остальных (chmod 600)";
+    error = "файл пароля " + path + " должен быть обычным файлом, принадлежать вам и быть закрыт для остальных (chmod 600)";
     return false;
   }
-  char buf[4096];
-  const ssize_t n = ::read(fd, buf, sizeof buf);
+  // One byte more than a password may have, to tell a longer file.
+  char buf[kMaxPasswordBytes + 1];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      error = "файл пароля " + path + " не читается";
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
   ::close(fd);
-  if (n < 0) {
-    error = "файл пароля " + path + " не читается";
+  if (got > kMaxPasswordBytes) {
+    error = "файл пароля " + path + " длиннее " + std::to_string(kMaxPasswordBytes) + " байт: это не пароль";
     return false;
   }
-  password.assign(buf, static_cast<std::size_t>(n));
+  password.assign(buf, got);
   while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
   return true;
 }

@@ -19,6 +19,9 @@ bool ReadSyncSettings(const std::string& dataDir, SyncSettings& settings, std::s
 
 std::string PasswordFile(const std::string& dataDir);  // "sync.pass"
 
+// The longest password kept: a longer "sync.pass" is refused, never cut.
+constexpr std::size_t kMaxPasswordBytes = 4096;
+
 // The password: from the desktop's Secret Service when the session has one
 // and it holds the password for this address and login, else from
 // "sync.pass", which must belong to the user and be readable by nobody else

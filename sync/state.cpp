@@ -2,11 +2,17 @@
 
 #include "engine/store.h"
 #include "engine/text.h"
+#include "platform/encoding.h"
+#include "sync/server_text.h"
 
 namespace krav::sync {
 namespace {
 
-constexpr const char* kHeader = "krav-sync 1";
+// Version 2 writes every field encoded (EncodeLine), so that no value can
+// add a field or a line; version 1 wrote the server's texts raw and is read
+// as it was.
+constexpr const char* kHeader = "krav-sync 2";
+constexpr const char* kHeaderV1 = "krav-sync 1";
 
 std::vector<std::string> Tabs(const std::string& line) {
   std::vector<std::string> parts;
@@ -30,7 +36,8 @@ std::string PassLockFile(const std::string& dataDir) { return dataDir + "sync.lo
 std::string EncodeLine(const std::string& line) {
   std::string out;
   for (const char c : line) {
-    if (c == '%' || c == '\t' || c == '\r' || c == '\n') {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '%' || u < 0x20 || u == 0x7f) {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
       out += hex;
@@ -55,31 +62,58 @@ std::string DecodeLine(const std::string& field) {
   return out;
 }
 
+namespace {
+
+// An entry of a state line, or why it is none. The server's texts are
+// checked as when they came: a state edited or damaged by anyone fails the
+// pass before any request.
+bool ReadEntry(const std::vector<std::string>& f, bool encoded, SyncEntry& e) {
+  if (f.size() != 5) return false;
+  auto field = [&](std::size_t i) { return encoded ? DecodeLine(f[i]) : f[i]; };
+  e = SyncEntry{field(0), field(1), field(2), DecodeLine(f[4])};
+  for (const char flag : f[3]) {
+    if (flag == 'F') e.foreign = true;
+    else if (flag == 'O') e.outdated = true;
+    else if (flag == 'U') e.unsendable = true;
+    else if (flag == 'P') e.pending = true;
+    else if (flag != '-') return false;
+  }
+  if (e.unsendable) return e.uid.empty() && e.href.empty() && e.etag.empty();
+  const bool etagOk = e.etag.empty() ? e.pending || e.foreign : IsKeepableToken(e.etag);
+  const bool uidOk = e.uid.empty() ? e.foreign : IsKeepableToken(e.uid);
+  return uidOk && etagOk && IsKeepableToken(e.href) && e.href[0] == '/';
+}
+
+}  // namespace
+
 bool LoadState(const std::string& dataDir, SyncState& state, std::string& error) {
   state = SyncState();
   Lines lines;
+  const std::string file = "файл " + Cp1251ToUtf8(StateFile(dataDir));
+  const std::string damaged = file + " повреждён в строке ";
   if (!LoadLinesForUpdate(StateFile(dataDir), lines)) {
-    error = "файл " + StateFile(dataDir) + " не читается";
+    error = file + " не читается";
     return false;
   }
   if (lines.empty()) return true;
   const std::vector<std::string> head = Tabs(lines[0]);
-  if (head.size() < 2 || head.size() > 3 || head[0] != kHeader) {
-    error = "файл " + StateFile(dataDir) + " — не файл состояния синхронизации";
+  const bool encoded = !head.empty() && head[0] == kHeader;
+  if (head.size() < 2 || head.size() > 3 || (!encoded && head[0] != kHeaderV1)) {
+    error = file + " — не файл состояния синхронизации";
     return false;
   }
-  state.url = head[1];
-  if (head.size() == 3) state.token = head[2];
+  state.url = encoded ? DecodeLine(head[1]) : head[1];
+  if (head.size() == 3) state.token = encoded ? DecodeLine(head[2]) : head[2];
+  if (!state.token.empty() && !IsKeepableToken(state.token)) {
+    error = damaged + "1";
+    return false;
+  }
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string> f = Tabs(lines[i]);
-    if (f.size() != 5) {
-      error = "файл " + StateFile(dataDir) + " повреждён в строке " + std::to_string(i + 1);
+    SyncEntry e;
+    if (!ReadEntry(Tabs(lines[i]), encoded, e)) {
+      error = damaged + std::to_string(i + 1);
       return false;
     }
-    SyncEntry e{f[0], f[1], f[2], DecodeLine(f[4])};
-    e.foreign = f[3].find('F') != std::string::npos;
-    e.outdated = f[3].find('O') != std::string::npos;
-    e.unsendable = f[3].find('U') != std::string::npos;
     state.entries.push_back(std::move(e));
   }
   return true;
@@ -90,13 +124,16 @@ bool SaveState(const std::string& dataDir, const SyncState& state) {
 }
 
 std::string StateText(const SyncState& state) {
-  std::string bytes = std::string(kHeader) + "\t" + state.url + "\t" + state.token + "\r\n";
+  std::string bytes =
+      std::string(kHeader) + "\t" + EncodeLine(state.url) + "\t" + EncodeLine(state.token) + "\r\n";
   for (const auto& e : state.entries) {
     std::string flags = "-";
     if (e.foreign) flags += "F";
     if (e.outdated) flags += "O";
     if (e.unsendable) flags += "U";
-    bytes += e.uid + "\t" + e.href + "\t" + e.etag + "\t" + flags + "\t" + EncodeLine(e.record) + "\r\n";
+    if (e.pending) flags += "P";
+    bytes += EncodeLine(e.uid) + "\t" + EncodeLine(e.href) + "\t" + EncodeLine(e.etag) + "\t" + flags + "\t" +
+             EncodeLine(e.record) + "\r\n";
   }
   return bytes;
 }

@@ -24,6 +24,9 @@ struct SyncEntry {
   // The record has no event form (no text, no occurrence): kept here, told
   // once, never sent. Such an entry has no UID, href or ETag.
   bool unsendable = false;
+  // A new event whose write the server has not confirmed yet: until it has,
+  // its absence from the server means "not sent", never "deleted there".
+  bool pending = false;
 };
 
 struct SyncState {
@@ -36,7 +39,8 @@ std::string StateFile(const std::string& dataDir);     // "sync.state"
 std::string EditsFile(const std::string& dataDir);     // "sync.edits"
 std::string PassLockFile(const std::string& dataDir);  // "sync.lock"
 
-// False when the file exists but is not a state file (a missing one is empty).
+// False, with error (UTF-8, the file named), when the file exists but cannot
+// be read or is not a whole state file (a missing one is empty).
 bool LoadState(const std::string& dataDir, SyncState& state, std::string& error);
 bool SaveState(const std::string& dataDir, const SyncState& state);
 // The state file's text: what SaveState writes, and what a pass compares to

@@ -35,7 +35,15 @@ class Keyring : public ::testing::Test {
     ForceDir(home.toStdString());
     ForceDir(run.toStdString());
     ::chmod(run.toUtf8().constData(), 0700);
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    // A bus that starts no service on demand: a keyring daemon activated by
+    // the first request would have no keyring and wait on a prompt for good.
+    const std::string config = t.root() + "bus.conf";
+    ASSERT_TRUE(SaveBytes(config,
+                          "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>",
+                          Flush::Now));
+    bus.start("dbus-daemon", {"--config-file=" + QString::fromStdString(config), "--nofork", "--print-address=1"});
     ASSERT_TRUE(bus.waitForReadyRead(5000)) << "dbus-daemon did not start (scripts/deps.sh installs it)";
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);

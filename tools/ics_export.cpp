@@ -103,6 +103,25 @@ std::string DecodeAction(const std::string& text) {
   return out;
 }
 
+namespace {
+
+struct IntervalRule {
+  icalrecurrencetype_frequency freq = ICAL_NO_RECURRENCE;
+  int interval = 0;  // 0: the step has no exact rule
+};
+
+IntervalRule IntervalRuleOf(MinuteNumber step) {
+  constexpr MinuteNumber kMaxInterval = 32767;
+  if (step > 0 && step % 1440 == 0 && step / 1440 <= kMaxInterval)
+    return {ICAL_DAILY_RECURRENCE, static_cast<int>(step / 1440)};
+  if (step > 0 && step % 60 == 0 && step / 60 <= kMaxInterval)
+    return {ICAL_HOURLY_RECURRENCE, static_cast<int>(step / 60)};
+  if (step > 0 && step <= kMaxInterval) return {ICAL_MINUTELY_RECURRENCE, static_cast<int>(step)};
+  return {};
+}
+
+}  // namespace
+
 std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& notes) {
   // Each event is written and freed at once: a store of 100,000 records never
   // stands as one tree of components.
@@ -128,6 +147,13 @@ std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& no
     AddText(ev, icalproperty_new_dtstamp(stamp));
     AddText(ev, icalproperty_new_summary(text.c_str()));
     const bool interval = s->repetition == Repetition::Interval;
+    if (interval && IntervalRuleOf(s->step).interval == 0) {
+      icalcomponent_free(ev);
+      notes.push_back(RecordUid(line) + " \"" + text + "\": интервал " + std::to_string(s->step) +
+                      " минут не записывается правилом iCalendar (больше 32767 минут и не целое число часов); "
+                      "не выгружено");
+      continue;
+    }
     const bool timed = interval || !s->timeText.empty();
     const int minuteOfDay = interval ? static_cast<int>(s->startMinute % 1440) : (timed ? s->timeMinute : 0);
     DayNumber first = s->start;
@@ -164,14 +190,14 @@ std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& no
           r.by_month[0] = static_cast<short>(s->yearMonth);
           r.by_month_day[0] = static_cast<short>(s->yearDay);
           break;
-        default:
-          r.freq = ICAL_MINUTELY_RECURRENCE;
-          if (s->step > 32767) {
-            notes.push_back(RecordUid(line) + " \"" + text +
-                            "\": интервал больше 32767 минут записан как 32767 минут");
-          }
-          r.interval = static_cast<short>(std::min<MinuteNumber>(s->step, 32767));
+        default: {
+          // The exact rule of the step: whole days, whole hours, else minutes
+          // (libical holds an INTERVAL up to 32767).
+          const IntervalRule rule = IntervalRuleOf(s->step);
+          r.freq = rule.freq;
+          r.interval = static_cast<short>(rule.interval);
           break;
+        }
       }
       if (s->limit == Limit::Count) r.count = static_cast<int>(std::min<std::int64_t>(s->count, 1 << 30));
       // The engine ends an interval at the first minute of its end date, and a
