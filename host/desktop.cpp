@@ -210,6 +210,9 @@ Desktop::Desktop(ShellHost& host) : host_(host), window_(std::make_unique<Remind
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     notifyText(QStringLiteral("Синхронизация с календарём"), message, false);
   });
+  connect(&host, &ShellHost::syncUndone, this, [this](const QString& message) {
+    notifyText(QStringLiteral("Синхронизация с календарём"), message, false);
+  });
   connect(&host, &ShellHost::missed, this, [this](const std::vector<Reminder>& list) {
     window_->addMissed(list);
     notifyText(QStringLiteral("Пропущенные напоминания"),

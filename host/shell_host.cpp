@@ -147,6 +147,7 @@ bool ShellHost::start() {
   sync_ = std::make_unique<SyncRunner>(root_, [this] { return user(); });
   connect(sync_.get(), &SyncRunner::logLine, this, &ShellHost::log);
   connect(sync_.get(), &SyncRunner::failed, this, &ShellHost::syncFailed);
+  connect(sync_.get(), &SyncRunner::undoneFound, this, &ShellHost::syncUndone);
   sync_->start();
   running_ = true;
   return true;

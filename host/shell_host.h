@@ -84,6 +84,8 @@ class ShellHost : public QObject {
   void failure(const QString& message);
   // The calendar synchronisation failed (told once until it works again).
   void syncFailed(const QString& message);
+  // A pass left something undone that the last one had not: told once.
+  void syncUndone(const QString& message);
 
  private:
   void prepareRoot();

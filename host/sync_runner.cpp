@@ -85,6 +85,20 @@ bool SyncRunner::passNow() {
   return true;
 }
 
+namespace {
+
+// The notification of new undone items: the first few, and how many more.
+QString UndoneMessage(const std::vector<sync::UndoneItem>& items) {
+  constexpr std::size_t kShown = 3;
+  QStringList lines{QStringLiteral("Осталось несделанным (подробнее — в настройках календаря):")};
+  for (std::size_t i = 0; i < items.size() && i < kShown; ++i)
+    lines << QStringLiteral("• ") + QString::fromStdString(items[i].text);
+  if (items.size() > kShown) lines << QStringLiteral("и ещё %1").arg(items.size() - kShown);
+  return lines.join('\n');
+}
+
+}  // namespace
+
 void SyncRunner::finished(const sync::PassResult& r) {
   running_ = false;
   if (r.status == sync::PassResult::Busy) return;  // another program's pass: it does the work
@@ -99,6 +113,7 @@ void SyncRunner::finished(const sync::PassResult& r) {
     if (failureTold_) emit logLine(QStringLiteral("sync: the calendar answers again"));
     failureTold_ = false;
     emit logLine(QStringLiteral("sync: ") + QString::fromStdString(sync::SummaryLine(r.counts)));
+    if (!r.fresh.empty()) emit undoneFound(UndoneMessage(r.fresh));
   }
   emit passDone(r);
 }

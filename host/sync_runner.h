@@ -36,6 +36,8 @@ class SyncRunner : public QObject {
  signals:
   void logLine(const QString& line);
   void failed(const QString& message);  // once per run of failures
+  // What a pass left undone that the last pass had not listed, told once.
+  void undoneFound(const QString& message);
   void passDone(const krav::sync::PassResult& result);
 
  private:

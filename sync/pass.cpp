@@ -71,7 +71,7 @@ class Pass {
         http_(settings.login, password, settings.allowInsecure),
         calendar_(http_, settings.url) {}
 
-  PassResult run(bool dryRun);
+  PassResult run(const PassOptions& options);
   void setCancel(const std::atomic<bool>* cancel) { http_.setCancel(cancel); }
   void setDeadline(std::chrono::steady_clock::time_point t) { http_.setDeadline(t); }
 
@@ -79,6 +79,15 @@ class Pass {
   bool read();
   bool fetchRemote();
   void decide();
+  void decideUnlinked();
+  void note(const std::string& text);
+  std::size_t keep(SyncEntry e);
+  void create(const std::string& line);
+  void holdMassDeletion();
+  void listUndone();
+  void undo(UndoneItem::Kind kind, const std::string& key, const std::string& text) {
+    result_.undone.push_back({kind, key, Shown(text, 1000)});
+  }
   bool applyLocal();
   bool applyServer();
   void catchUpToken(const std::vector<bool>& dropped);
@@ -95,8 +104,12 @@ class Pass {
   CalendarCollection calendar_;
   PassResult result_;
 
+  PassOptions options_;
   SyncState state_;
-  std::string savedState_;  // the state as loaded, to write only a changed one
+  bool firstPass_ = false;  // nothing known yet of this calendar
+  std::vector<UndoneItem> lastUndone_;
+  std::map<std::string, std::string> toldNow_;  // what this pass told of an href or a record
+  std::string savedState_;  // the state as loaded, to write only a changed one  // the state as loaded, to write only a changed one
   std::vector<Edit> edits_;
   FreeLines free_;
   std::vector<std::string> current_;  // per entry: its record after the editor's replacements
@@ -112,6 +125,7 @@ class Pass {
   std::vector<NewRemote> newRemote_;
 
   std::vector<SyncEntry> next_;
+  std::vector<SyncEntry> unlinked_;  // records kept off the server by the person's choice, or waiting for it
   std::set<std::string> nextUids_;  // the UIDs of next_
   std::vector<ServerOp> ops_;
   Lines adds_;
@@ -122,10 +136,12 @@ class Pass {
 bool Pass::read() {
   std::string error;
   if (!LoadState(dir_, state_, error)) return fail(PassResult::LocalFailed, error);
+  if (!LoadUndone(dir_, lastUndone_, error)) return fail(PassResult::LocalFailed, error);
   savedState_ = StateText(state_);
   // Another calendar: what was known of the old one says nothing of it, and
   // the first pass merges by equality.
-  if (state_.url != settings_.url) state_ = SyncState{settings_.url, {}, {}};
+  firstPass_ = state_.url != settings_.url;
+  if (firstPass_) state_ = SyncState{settings_.url, {}, {}};
   Lines store;
   if (!LoadLinesForUpdate(shell::StoreFile(dir_), store))
     return fail(PassResult::LocalFailed, "файл записей " + Cp1251ToUtf8(shell::StoreFile(dir_)) + " не читается");
@@ -177,7 +193,7 @@ bool Pass::fetchRemote() {
       case CalendarCollection::Since::Done:
         incremental = result_.incremental = true;
         for (const auto& e : state_.entries)
-          if (!e.unsendable) etags[e.href] = e.etag;
+          if (!e.offServer()) etags[e.href] = e.etag;
         for (const auto& href : removed) etags.erase(href);
         for (const auto& item : written) etags[item.href] = item.etag;
         break;
@@ -197,7 +213,7 @@ bool Pass::fetchRemote() {
   std::set<std::string> known;
   for (std::size_t i = 0; i < n; ++i) {
     const SyncEntry& e = state_.entries[i];
-    if (e.unsendable) continue;  // nothing of it is on the server
+    if (e.offServer()) continue;  // nothing of it is on the server
     known.insert(e.href);
     const auto it = etags.find(e.href);
     remoteEtag_[i] = it == etags.end() ? std::string() : it->second;
@@ -240,33 +256,37 @@ std::string Pass::freshUid(const std::string& line) {
   return uid;
 }
 
+void Pass::note(const std::string& text) { result_.notes.push_back(Shown(text, 1000)); }
+
+std::size_t Pass::keep(SyncEntry e) {
+  if (!e.uid.empty()) nextUids_.insert(e.uid);
+  next_.push_back(std::move(e));
+  return next_.size() - 1;
+}
+
+void Pass::create(const std::string& line) {
+  std::string why;
+  if (EventText(line, "x", why).empty()) {
+    // No event form: kept here and told once.
+    note("запись «" + Cp1251ToUtf8(FieldView(line, kSep3, 3)) + "» не отправляется: " + why);
+    toldNow_[line] = result_.notes.back();
+    SyncEntry e;
+    e.record = line;
+    e.unsendable = true;
+    keep(e);
+    return;
+  }
+  SyncEntry e;
+  e.uid = freshUid(line);
+  e.href = calendar_.hrefFor(e.uid);
+  e.record = line;
+  e.pending = true;
+  ops_.push_back({ServerOp::Create, keep(e), line});
+}
+
 void Pass::decide() {
   PassCounts& c = result_.counts;
   const DayNumber today = Today();
-  auto note = [&](const std::string& text) { result_.notes.push_back(Shown(text, 1000)); };
-  auto keep = [&](SyncEntry e) {
-    if (!e.uid.empty()) nextUids_.insert(e.uid);
-    next_.push_back(std::move(e));
-    return next_.size() - 1;
-  };
-  auto create = [&](const std::string& line) {
-    std::string why;
-    if (EventText(line, "x", why).empty()) {
-      // No event form: kept here and told once.
-      note("запись «" + Cp1251ToUtf8(FieldView(line, kSep3, 3)) + "» не отправляется: " + why);
-      SyncEntry e;
-      e.record = line;
-      e.unsendable = true;
-      keep(e);
-      return;
-    }
-    SyncEntry e;
-    e.uid = freshUid(line);
-    e.href = calendar_.hrefFor(e.uid);
-    e.record = line;
-    e.pending = true;
-    ops_.push_back({ServerOp::Create, keep(e), line});
-  };
   // A version from the server taken in as a record of its own, or linked
   // to an equal one that is already here.
   auto bringDown = [&](SyncEntry& e, const EventRecord& event, int& counter) {
@@ -286,6 +306,13 @@ void Pass::decide() {
       // Kept while its record is here; an edit makes it a record to send.
       if (local == Side::Same) keep(e);
       else if (local == Side::Changed) create(cur);
+      continue;
+    }
+    if (e.unmatched || e.localOnly) {
+      // Kept while its record is here, as the person chose.
+      if (local == Side::Gone) continue;
+      e.record = cur;
+      unlinked_.push_back(e);
       continue;
     }
     if (remote == Side::Gone && e.pending) {
@@ -314,9 +341,11 @@ void Pass::decide() {
       e.pending = false;  // the server has it
       if (event.record.empty()) {
         // Left alone on the server and told once, for this version.
-        if (!e.foreign)
+        if (!e.foreign) {
           note("событие " + Summary(event) + " не ложится точно на запись; оставлено на сервере: " +
                Shown(event.why, 200));
+          toldNow_[e.href] = result_.notes.back();
+        }
         e.foreign = true;
         e.record = local == Side::Gone ? std::string() : cur;
         keep(e);
@@ -340,6 +369,7 @@ void Pass::decide() {
         ++c.conflicts;
         note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(FieldView(cur, kSep3, 3)) +
              "» и «" + Shown(event.summary, 80) + "»)");
+        undo(UndoneItem::Kind::Conflict, cur, result_.notes.back());
         keep(e);
         create(cur);
         continue;
@@ -368,11 +398,13 @@ void Pass::decide() {
     SyncEntry e{r.event.uid, r.href, r.etag, {}};
     if (!IsKeepableToken(r.event.uid)) {
       note("событие " + Summary(r.event) + " не принято: у него нет UID или в UID управляющие символы");
+      toldNow_[r.href] = result_.notes.back();
       e.uid.clear();
       e.foreign = true;
     } else if (r.event.record.empty()) {
       note("событие " + Summary(r.event) + " не ложится точно на запись; оставлено на сервере: " +
            Shown(r.event.why, 200));
+      toldNow_[r.href] = result_.notes.back();
       e.foreign = true;
     } else {
       bringDown(e, r.event, c.gotNew);
@@ -381,7 +413,36 @@ void Pass::decide() {
   }
   // Records new to the calendar.
   for (const auto& line : free_.order)
-    for (int& left = free_.count[line]; left > 0; --left) create(line);
+    for (int& left = free_.count[line]; left > 0; --left) {
+      if (!firstPass_ || listedHrefs_.empty()) {
+        create(line);
+        continue;
+      }
+      // A first pass against a calendar that has events: a record that
+      // matches none may be one deleted or edited elsewhere meanwhile.
+      SyncEntry e;
+      e.record = line;
+      e.unmatched = true;
+      unlinked_.push_back(e);
+    }
+  decideUnlinked();
+}
+
+void Pass::decideUnlinked() {
+  using U = PassOptions::Unmatched;
+  for (SyncEntry& e : unlinked_) {
+    if (e.localOnly || options_.unmatched == U::Ask) {
+      keep(e);
+    } else if (options_.unmatched == U::Send) {
+      create(e.record);
+    } else if (options_.unmatched == U::Trash) {
+      removals_.push_back(e.record);
+    } else {
+      e.unmatched = false;
+      e.localOnly = true;
+      keep(e);
+    }
+  }
 }
 
 bool Pass::applyLocal() {
@@ -483,6 +544,10 @@ bool Pass::applyServer() {
     }
     if (o == Outcome::Changed && op.kind == ServerOp::Update) editsSettled = false;
     if (o == Outcome::Changed) {
+      undo(UndoneItem::Kind::Refused, op.line,
+           "сервер не принял " + std::string(op.kind == ServerOp::Create ? "новое" : "изменённое") +
+               " событие «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) +
+               "» (412: там уже другое); следующая синхронизация сверит его с сервером");
       // Changed there meanwhile (or, for a new event, written by a pass
       // that was cut short): the next pass sorts it out from what is there.
       if (op.kind == ServerOp::Create) dropped[op.entry] = true;
@@ -500,7 +565,53 @@ bool Pass::applyServer() {
   return true;
 }
 
-PassResult Pass::run(bool dryRun) {
+void Pass::holdMassDeletion() {
+  int synced = 0;
+  for (const SyncEntry& e : state_.entries) synced += !e.foreign && !e.offServer() && !e.outdated;
+  const int deleted = result_.counts.gotDeleted;
+  if (options_.confirmDeletions || deleted <= kDeletionsToConfirm || deleted * 2 <= synced) return;
+  // As after a calendar emptied or replaced on the server: nothing changes
+  // until the person confirms.
+  result_.held = true;
+  result_.counts = PassCounts();
+  ops_.clear();
+  adds_.clear();
+  removals_.clear();
+  replacements_.clear();
+  undo(UndoneItem::Kind::MassDeletion, {},
+       "на сервере нет " + std::to_string(deleted) + " из " + std::to_string(synced) +
+           " синхронизированных записей; они будут перемещены в корзину только после подтверждения, "
+           "до него синхронизация ничего не меняет");
+}
+
+void Pass::listUndone() {
+  std::map<std::pair<char, std::string>, std::string> before;
+  for (const auto& item : lastUndone_) before[{static_cast<char>(item.kind), item.key}] = item.text;
+  auto textOf = [&](UndoneItem::Kind kind, const std::string& key, const std::string& otherwise) {
+    if (const auto it = toldNow_.find(key); it != toldNow_.end()) return it->second;
+    const auto it = before.find({static_cast<char>(kind), key});
+    return it != before.end() ? it->second : otherwise;
+  };
+  for (const SyncEntry& e : next_) {
+    const std::string title = Cp1251ToUtf8(FieldView(e.record, kSep3, 3));
+    if (e.foreign) {
+      undo(UndoneItem::Kind::EventNotTaken, e.href,
+           textOf(UndoneItem::Kind::EventNotTaken, e.href,
+                  "событие " + Shown(e.href) + " не ложится точно на запись; оставлено на сервере"));
+    } else if (e.unsendable) {
+      undo(UndoneItem::Kind::RecordNotSent, e.record,
+           textOf(UndoneItem::Kind::RecordNotSent, e.record, "запись «" + title + "» не отправляется"));
+    } else if (e.unmatched) {
+      undo(UndoneItem::Kind::Unmatched, e.record,
+           "запись «" + title +
+               "» есть только здесь, а в календаре уже были события: она не отправлена, пока вы не решите — "
+               "отправить, оставить только здесь или переместить в корзину");
+    }
+  }
+}
+
+PassResult Pass::run(const PassOptions& options) {
+  options_ = options;
   TryFileLock passLock(PassLockFile(dir_));
   if (!passLock.held()) {
     fail(PassResult::Busy, "синхронизация этой папки уже идёт");
@@ -508,7 +619,9 @@ PassResult Pass::run(bool dryRun) {
   }
   if (!read() || !fetchRemote()) return result_;
   decide();
-  if (dryRun) {
+  holdMassDeletion();
+  listUndone();
+  if (options.dryRun) {
     for (const ServerOp& op : ops_) {
       if (op.kind == ServerOp::Create) ++result_.counts.sentNew;
       else if (op.kind == ServerOp::Update) ++result_.counts.sentChanged;
@@ -516,18 +629,29 @@ PassResult Pass::run(bool dryRun) {
     }
     return result_;
   }
-  if (applyLocal()) applyServer();
+  if (!result_.held && applyLocal()) applyServer();
+  if (result_.status != PassResult::Done) return result_;
+  result_.fresh = NewItems(lastUndone_, result_.undone);
+  if (!SaveUndone(dir_, result_.undone))
+    note("файл " + Cp1251ToUtf8(UndoneFile(dir_)) + " не записан: список несделанного не сохранён");
   return result_;
 }
 
 }  // namespace
 
 PassResult RunPass(const std::string& root, const std::string& user, const SyncSettings& settings,
-                   const std::string& password, bool dryRun, const std::atomic<bool>* cancel) {
+                   const std::string& password, const PassOptions& options, const std::atomic<bool>* cancel) {
   Pass pass(root, user, settings, password);
   pass.setCancel(cancel);
   pass.setDeadline(std::chrono::steady_clock::now() + kMaxPassTime);
-  return pass.run(dryRun);
+  return pass.run(options);
+}
+
+PassResult RunPass(const std::string& root, const std::string& user, const SyncSettings& settings,
+                   const std::string& password, bool dryRun, const std::atomic<bool>* cancel) {
+  PassOptions options;
+  options.dryRun = dryRun;
+  return RunPass(root, user, settings, password, options, cancel);
 }
 
 std::string SummaryLine(const PassCounts& c) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sync/settings.h"
+#include "sync/undone.h"
 
 namespace krav::sync {
 
@@ -26,6 +27,22 @@ struct PassCounts {
   int puts = 0, deletes = 0;  // requests that wrote to the server
 };
 
+struct PassOptions {
+  bool dryRun = false;  // counts what the pass would do and changes nothing
+  // Lets a pass move more than half of the synchronised records to the
+  // trash because the server no longer has them; without it such a pass
+  // changes nothing and waits for this confirmation.
+  bool confirmDeletions = false;
+  // The records that matched no event on the first pass against a calendar
+  // that was not empty: listed and kept unsent (Ask), sent, kept only here,
+  // or moved to the trash.
+  enum class Unmatched { Ask, Send, KeepHere, Trash } unmatched = Unmatched::Ask;
+};
+
+// More deletions than this, and more than half of the synchronised records,
+// wait for a confirmation.
+constexpr int kDeletionsToConfirm = 10;
+
 struct PassResult {
   enum Status { Done, ServerFailed, LocalFailed, Busy } status = Done;
   PassCounts counts;
@@ -33,6 +50,10 @@ struct PassResult {
   std::vector<std::string> notes;  // UTF-8: conflicts, events left alone
   bool storeWritten = false, stateWritten = false;
   bool incremental = false;  // the calendar gave its changes since the last pass
+  // What the pass left undone ("sync.undone" holds it after a pass), and
+  // the items of it that the last pass had not listed.
+  std::vector<UndoneItem> undone, fresh;
+  bool held = false;  // a mass deletion waits for a confirmation: nothing changed
 };
 
 // The longest a pass may take: past it, the request under way ends and the
@@ -43,6 +64,9 @@ constexpr std::chrono::minutes kMaxPassTime{30};
 // store still had occurrences, if it was deleted by a person.
 // cancel, when given and set, cuts the pass short within a moment (a pass cut
 // short leaves a state the next one converges from).
+PassResult RunPass(const std::string& root, const std::string& user, const SyncSettings& settings,
+                   const std::string& password, const PassOptions& options,
+                   const std::atomic<bool>* cancel = nullptr);
 PassResult RunPass(const std::string& root, const std::string& user, const SyncSettings& settings,
                    const std::string& password, bool dryRun, const std::atomic<bool>* cancel = nullptr);
 

@@ -76,9 +76,11 @@ bool ReadEntry(const std::vector<std::string>& f, bool encoded, SyncEntry& e) {
     else if (flag == 'O') e.outdated = true;
     else if (flag == 'U') e.unsendable = true;
     else if (flag == 'P') e.pending = true;
+    else if (flag == 'M') e.unmatched = true;
+    else if (flag == 'L') e.localOnly = true;
     else if (flag != '-') return false;
   }
-  if (e.unsendable) return e.uid.empty() && e.href.empty() && e.etag.empty();
+  if (e.offServer()) return e.uid.empty() && e.href.empty() && e.etag.empty();
   const bool etagOk = e.etag.empty() ? e.pending || e.foreign : IsKeepableToken(e.etag);
   const bool uidOk = e.uid.empty() ? e.foreign : IsKeepableToken(e.uid);
   return uidOk && etagOk && IsKeepableToken(e.href) && e.href[0] == '/';
@@ -132,6 +134,8 @@ std::string StateText(const SyncState& state) {
     if (e.outdated) flags += "O";
     if (e.unsendable) flags += "U";
     if (e.pending) flags += "P";
+    if (e.unmatched) flags += "M";
+    if (e.localOnly) flags += "L";
     bytes += EncodeLine(e.uid) + "\t" + EncodeLine(e.href) + "\t" + EncodeLine(e.etag) + "\t" + flags + "\t" +
              EncodeLine(e.record) + "\r\n";
   }

@@ -27,6 +27,14 @@ struct SyncEntry {
   // A new event whose write the server has not confirmed yet: until it has,
   // its absence from the server means "not sent", never "deleted there".
   bool pending = false;
+  // A record that matched no event on the first pass against a calendar that
+  // was not empty: not sent until the person says so.
+  bool unmatched = false;
+  // A record the person chose to keep only here: never sent.
+  bool localOnly = false;
+
+  // Nothing of it is on the server: no UID, href or ETag.
+  bool offServer() const { return unsendable || unmatched || localOnly; }
 };
 
 struct SyncState {

@@ -350,3 +350,163 @@ TEST(SyncFiles, ALongPasswordFileIsRefused) {
 
 }  // namespace
 }  // namespace krav
+
+namespace krav {
+namespace {
+
+using sync::PassOptions;
+using sync::UndoneItem;
+
+std::string EventOf(const std::string& record, const std::string& uid) {
+  std::string why;
+  const std::string text = sync::EventText(record, uid, why);
+  EXPECT_FALSE(text.empty()) << why;
+  return text;
+}
+
+PassResult PassWith(const Root& root, PassOptions::Unmatched unmatched, bool confirm = false) {
+  PassOptions options;
+  options.unmatched = unmatched;
+  options.confirmDeletions = confirm;
+  return sync::RunPass(root.t().root(), root.t().user(), [&] {
+    sync::SyncSettings s;
+    std::string error;
+    EXPECT_TRUE(sync::ReadSyncSettings(root.dir(), s, error)) << error;
+    return s;
+  }(), kPassword, options);
+}
+
+std::vector<UndoneItem::Kind> Kinds(const std::vector<UndoneItem>& items) {
+  std::vector<UndoneItem::Kind> kinds;
+  for (const auto& i : items) kinds.push_back(i.kind);
+  return kinds;
+}
+
+// A device with an old copy of the store, first synchronised with a calendar
+// that has events: what matches no event is listed, not sent, until the
+// person sends it, keeps it here only, or moves it to the trash.
+TEST_F(SyncHostile, AFirstPassAgainstACalendarWithEventsSendsNothingUnmatched) {
+  const Lines known = {Daily("Зарядка"), Daily("Ёлка")};
+  auto putKnown = [&] {
+    for (std::size_t i = 0; i < known.size(); ++i)
+      server_.putEvent("/cal/known-" + std::to_string(i) + ".ics", EventOf(known[i], "id-" + std::to_string(i)));
+  };
+  putKnown();
+  const std::string deletedElsewhere = Daily("Удалена на телефоне");
+  using U = PassOptions::Unmatched;
+  for (const U choice : {U::Send, U::KeepHere, U::Trash}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    Root root(server_);
+    root.setStore({known[0], known[1], deletedElsewhere});
+    PassResult r = PassWith(root, U::Ask);
+    ASSERT_EQ(r.status, PassResult::Done) << r.error;
+    EXPECT_EQ(r.counts.puts, 0);
+    ASSERT_EQ(Kinds(r.undone), std::vector<UndoneItem::Kind>{UndoneItem::Kind::Unmatched});
+    EXPECT_EQ(r.undone[0].key, deletedElsewhere);
+    EXPECT_EQ(r.fresh.size(), 1u);
+    r = PassWith(root, U::Ask);
+    EXPECT_EQ(r.undone.size(), 1u) << "still listed";
+    EXPECT_TRUE(r.fresh.empty()) << "told once";
+    EXPECT_EQ(r.counts.puts, 0);
+
+    r = PassWith(root, choice);
+    ASSERT_EQ(r.status, PassResult::Done) << r.error;
+    EXPECT_TRUE(r.undone.empty());
+    EXPECT_FALSE(FileExists(sync::UndoneFile(root.dir())));
+    EXPECT_EQ(server_.events().size(), choice == U::Send ? 3u : 2u);
+    const bool kept = choice != U::Trash;
+    EXPECT_EQ(Sorted(root.store()), Sorted(kept ? Lines{known[0], known[1], deletedElsewhere} : known));
+    Lines trash;
+    ASSERT_TRUE(LoadLinesForUpdate(shell::TrashFile(root.dir()), trash));
+    EXPECT_EQ(trash.size(), kept ? 0u : 1u);
+    r = PassWith(root, U::Ask);
+    EXPECT_EQ(r.counts.puts, 0);
+    EXPECT_TRUE(r.undone.empty());
+    server_.clearEvents();
+    putKnown();
+  }
+}
+
+// messctl lists what is undone and exits 3; an event the planner cannot
+// hold stays listed while it is there, and a server that refuses every
+// write is named, not counted as success.
+TEST_F(SyncHostile, WhatAPassLeavesUndoneIsListedAndMessctlExits3) {
+  server_.putEvent("/cal/odd.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:odd-1\r\n"
+                   "DTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
+                   "RRULE:FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1\r\nSUMMARY:Отчёт\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  Root root(server_);
+  EXPECT_EQ(root.messctl(), 3);
+  std::vector<UndoneItem> undone;
+  std::string error;
+  ASSERT_TRUE(sync::LoadUndone(root.dir(), undone, error)) << error;
+  ASSERT_EQ(Kinds(undone), std::vector<UndoneItem::Kind>{UndoneItem::Kind::EventNotTaken});
+  EXPECT_NE(undone[0].text.find("BYSETPOS"), std::string::npos) << undone[0].text;
+  EXPECT_EQ(root.messctl(), 3) << "listed while the event is there";
+
+  root.setStore({Daily("Новая")});
+  server_.setHook([](const test::HttpRequest& r) -> std::optional<test::HttpAnswer> {
+    if (r.method == "PUT") return test::HttpAnswer{412, {}, {}};
+    return std::nullopt;
+  });
+  PassResult r = root.pass();
+  ASSERT_EQ(r.status, PassResult::Done) << r.error;
+  EXPECT_EQ(r.counts.sentNew, 0);
+  EXPECT_EQ(Kinds(r.undone), (std::vector<UndoneItem::Kind>{UndoneItem::Kind::EventNotTaken,
+                                                            UndoneItem::Kind::Refused}));
+  server_.setHook(nullptr);
+  server_.clearEvents();
+  EXPECT_EQ(root.messctl(), 0);
+  EXPECT_FALSE(FileExists(sync::UndoneFile(root.dir())));
+}
+
+// A calendar emptied on the server: the pass that would move every record
+// to the trash changes nothing until the deletions are confirmed.
+TEST_F(SyncHostile, AMassDeletionWaitsForAConfirmation) {
+  Root root(server_);
+  const Lines reminders = Reminders(12);
+  root.setStore(reminders);
+  ASSERT_EQ(root.pass().status, PassResult::Done);
+  const Lines state = root.t().read(sync::StateFile(root.dir()));
+  auto events = server_.events();
+  server_.clearEvents();
+  using U = PassOptions::Unmatched;
+  PassResult r = PassWith(root, U::Ask);
+  ASSERT_EQ(r.status, PassResult::Done) << r.error;
+  EXPECT_TRUE(r.held);
+  EXPECT_EQ(Kinds(r.undone), std::vector<UndoneItem::Kind>{UndoneItem::Kind::MassDeletion});
+  EXPECT_NE(r.undone[0].text.find("12 из 12"), std::string::npos) << r.undone[0].text;
+  EXPECT_EQ(root.store(), reminders);
+  EXPECT_EQ(root.t().read(sync::StateFile(root.dir())), state);
+  EXPECT_EQ(root.messctl(), 3);
+  EXPECT_EQ(root.store(), reminders);
+
+  // Half or fewer, or ten or fewer, go without asking.
+  auto putBack = [&](int n) {
+    server_.clearEvents();
+    for (auto it = events.begin(); it != events.end() && n-- > 0; ++it) server_.putEvent(it->first, it->second);
+  };
+  putBack(6);
+  r = PassWith(root, U::Ask);
+  EXPECT_FALSE(r.held);
+  EXPECT_EQ(r.counts.gotDeleted, 6);
+  ASSERT_EQ(root.pass().status, PassResult::Done);
+  putBack(0);
+  r = PassWith(root, U::Ask);
+  EXPECT_FALSE(r.held) << "6 of 6";
+  EXPECT_EQ(r.counts.gotDeleted, 6);
+
+  root.setStore(reminders);
+  ASSERT_EQ(root.pass().status, PassResult::Done);
+  events = server_.events();
+  putBack(1);
+  EXPECT_TRUE(PassWith(root, U::Ask).held) << "11 of 12";
+  r = PassWith(root, U::Ask, true);
+  EXPECT_FALSE(r.held);
+  EXPECT_EQ(r.counts.gotDeleted, 11);
+  EXPECT_EQ(root.store().size(), 1u);
+  EXPECT_TRUE(r.undone.empty());
+}
+
+}  // namespace
+}  // namespace krav

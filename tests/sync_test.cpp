@@ -75,9 +75,15 @@ class SyncedRoot {
   PassResult pass(bool dryRun = false) const {
     return sync::RunPass(t_.root(), t_.user(), settings_, password_, dryRun);
   }
-  // A pass that must succeed.
-  sync::PassCounts ok() const {
-    const PassResult r = pass();
+  PassResult pass(const sync::PassOptions& options) const {
+    return sync::RunPass(t_.root(), t_.user(), settings_, password_, options);
+  }
+  // A pass that must succeed; by default the records that match no event
+  // on a first pass against a calendar with events are sent.
+  sync::PassCounts ok(sync::PassOptions::Unmatched unmatched = sync::PassOptions::Unmatched::Send) const {
+    sync::PassOptions options;
+    options.unmatched = unmatched;
+    const PassResult r = pass(options);
     EXPECT_EQ(r.status, PassResult::Done) << r.error;
     return r.counts;
   }
@@ -184,8 +190,13 @@ TEST_P(Sync, TheFirstPassSendsRemindersMergesEqualOnesAndTheNextChangesNothing) 
   ::stat(sync::StateFile(a.dir()).c_str(), &after);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 
+  // A first pass against a calendar with events: what matches none is only
+  // sent when the person says so.
   SyncedRoot b(*server_, "b");
   b.setStore({Once("24.12.2026", "Купить ёлку"), Daily("Зарядка"), Daily("Только здесь")});
+  c = b.ok(sync::PassOptions::Unmatched::Ask);
+  EXPECT_EQ(c.gotNew + c.sentNew, 0);
+  EXPECT_EQ(items().size(), 2u);
   c = b.ok();
   EXPECT_EQ(c.gotNew, 0);
   EXPECT_EQ(c.sentNew, 1);
@@ -404,7 +415,9 @@ TEST_P(Sync, ForeignEventsAreLeftAloneAndActionsNeverComeDown) {
   const std::string noEvent =
       test::Record("3", "3|" + Ru("понедельникам"), "13|01.12.2026|00:00|02.12.2026", "22|09:00", "x");
   a.setStore({noEvent});
-  PassResult r = a.pass();
+  sync::PassOptions send;
+  send.unmatched = sync::PassOptions::Unmatched::Send;
+  PassResult r = a.pass(send);
   ASSERT_EQ(r.status, PassResult::Done) << r.error;
   EXPECT_EQ(r.notes.size(), 2u);
   EXPECT_EQ(r.counts.puts, 0);

@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "       messctl export-ledger [--root ПАПКА] [--user ИМЯ] [--from ДАТА] [--to ДАТА] [--output ФАЙЛ]\n"
     "       messctl export-ics [--root ПАПКА] [--user ИМЯ] [--output ФАЙЛ]\n"
     "       messctl import-ics [--root ПАПКА] [--user ИМЯ] ФАЙЛ [--dry-run] [--with-actions]\n"
-    "       messctl sync [--root ПАПКА] [--user ИМЯ] [--dry-run]\n"
+    "       messctl sync [--root ПАПКА] [--user ИМЯ] [--dry-run] [--confirm-deletions]\n"
+    "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
     "balances печатает по строке на счёт, через табуляцию: название, валюту, тип,\n"
@@ -48,7 +49,17 @@ constexpr const char* kUsage =
     "sync проходит один раз в обе стороны между напоминаниями и календарём CalDAV из\n"
     "[Sync] Url настроек пользователя (Login там же, пароль — в файле sync.pass папки\n"
     "пользователя с правами 600) и печатает строку итога; с --dry-run только считает.\n"
-    "Для sync код 1 — сервер недоступен или отказал (здесь ничего не изменилось).\n"
+    "Затем печатает, что осталось несделанным (события, которые не легли на записи,\n"
+    "неотправленные записи, конфликты и отказы сервера); этот список хранится в файле\n"
+    "sync.undone папки пользователя. Записи, которых нет среди событий календаря,\n"
+    "уже бывшего непустым при первой синхронизации, не отправляются, пока не указано\n"
+    "--send-unmatched (отправить), --keep-unmatched (оставить только здесь) или\n"
+    "--trash-unmatched (переместить в корзину). Если на сервере пропало больше половины\n"
+    "синхронизированных записей (и больше 10), синхронизация ничего не меняет без\n"
+    "--confirm-deletions. Ответ сервера больше 32 МБ не принимается, проход длится не\n"
+    "дольше 30 минут.\n"
+    "Для sync код 1 — сервер недоступен или отказал (здесь ничего не изменилось),\n"
+    "3 — список несделанного не пуст.\n"
     "\n"
     "Код выхода: 0 — сделано, 1 — файл не прочитан или не записан, 2 — неверный аргумент\n"
     "(в том числе нет корневой папки или пользователя), 3 — в отчёте не хватает курса валюты.\n"
@@ -125,6 +136,14 @@ int ReadCommand(int argc, char** argv, Command& command) {
       c.rates[Utf8ToCp1251(currency)] = rate;
     } else if (a == "--dry-run" && (args[0] == "import-ics" || args[0] == "sync")) {
       c.dryRun = true;
+    } else if (a == "--confirm-deletions" && args[0] == "sync") {
+      c.confirmDeletions = true;
+    } else if ((a == "--send-unmatched" || a == "--keep-unmatched" || a == "--trash-unmatched") &&
+               args[0] == "sync") {
+      const std::string choice = a.substr(2, a.find("-unmatched") - 2);
+      if (!c.unmatched.empty() && c.unmatched != choice)
+        return Fail("--send-unmatched, --keep-unmatched и --trash-unmatched исключают друг друга");
+      c.unmatched = choice;
     } else if (a == "--with-actions" && args[0] == "import-ics") {
       c.withActions = true;
     } else if (args[0] == "import-ics" && !a.empty() && a[0] != '-' && c.input.empty()) {

@@ -17,6 +17,8 @@ struct Command {
   DateTime first = 0, last = 0;
   std::string output, input;   // UTF-8 file names as typed
   bool raw = false, dryRun = false, withActions = false;
+  bool confirmDeletions = false;  // sync
+  std::string unmatched;          // sync: "send", "keep", "trash" or empty (ask)
   std::map<std::string, std::string> rates;  // report: cp1251 currency -> rate as typed
   CollectOptions options;
 };

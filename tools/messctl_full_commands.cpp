@@ -120,21 +120,30 @@ int ImportIcs(const Command& c) {
 
 int Synchronise(const Command& c) {
   const std::string dir = shell::DataDir(c.root, c.user);
-  const bool dryRun = c.dryRun;
   sync::SyncSettings settings;
   std::string error, password;
   if (!sync::ReadSyncSettings(dir, settings, error)) return Fail(error);
   if (settings.url.empty())
     return Fail("не задан календарь: [Sync] Url в " + FsPath(shell::UserSettingsFile(dir)));
   if (!sync::ReadSyncPassword(dir, settings, password, error)) return Fail(error);
-  const sync::PassResult r = sync::RunPass(c.root, c.user, settings, password, dryRun);
+  sync::PassOptions options;
+  options.dryRun = c.dryRun;
+  options.confirmDeletions = c.confirmDeletions;
+  using U = sync::PassOptions::Unmatched;
+  options.unmatched = c.unmatched == "send" ? U::Send : c.unmatched == "keep" ? U::KeepHere
+                      : c.unmatched == "trash"                              ? U::Trash
+                                                                            : U::Ask;
+  const sync::PassResult r = sync::RunPass(c.root, c.user, settings, password, options);
   for (const auto& note : r.notes) std::cerr << "messctl: " << note << "\n";
   if (r.status != sync::PassResult::Done) {
     std::cerr << "messctl: синхронизация не завершена: " << r.error << "\n";
     return 1;
   }
-  std::cout << (dryRun ? "было бы " : "") << sync::SummaryLine(r.counts) << "\n";
-  return 0;
+  std::cout << (c.dryRun ? "было бы " : "") << sync::SummaryLine(r.counts) << "\n";
+  if (r.undone.empty()) return 0;
+  std::cout << "не сделано (" << r.undone.size() << "):\n";
+  for (const auto& item : r.undone) std::cout << "  " << item.text << "\n";
+  return 3;
 }
 
 }  // namespace krav::messctl
