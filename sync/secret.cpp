@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace krav::sync {
 namespace {
@@ -63,6 +64,21 @@ SecretStatus StoreSecret(const std::string& url, const std::string& login, const
                                  &error, "url", url.c_str(), "login", login.c_str(), nullptr);
   if (error) g_error_free(error);
   return stored ? SecretStatus::Found : SecretStatus::NoService;
+}
+
+bool KeyringMustBeCreated() {
+  if (!SessionBusExists()) return false;
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (error) g_error_free(std::exchange(error, nullptr));
+  if (!service) return false;
+  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &error);
+  const bool missing = !collection && !error;
+  if (error) g_error_free(error);
+  if (collection) g_object_unref(collection);
+  g_object_unref(service);
+  return missing;
 }
 
 void ClearSecret(const std::string& url, const std::string& login) {

@@ -11,8 +11,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <QListView>
+#include <QStringListModel>
+
+#include "app/logic/preset_asking.h"
 #include "app/main_window/sync_settings_box.h"
 #include "calendar_server.h"
+#include "misbehaving_server.h"
+#include "platform/encoding.h"
+#include "sync/events.h"
+#include "sync/undone.h"
 #include "platform/ini.h"
 #include "qt_support.h"
 #include "shell/paths.h"
@@ -44,7 +52,7 @@ TEST(SyncSettings, TypedSettingsAreSavedThePasswordApartAndTheCheckSaysWhatHappe
   test::CalendarServer server("radicale");
   ASSERT_TRUE(server.failure().empty()) << server.failure();
   test::TempRoot t;
-  app::SyncSettingsBox box(t.dataDir());
+  app::SyncSettingsBox box(t.root(), t.user());
   box.load();
   for (QWidget* w : std::initializer_list<QWidget*>{box.urlEdit(), box.loginEdit(), box.passwordEdit(),
                                                     box.intervalSpin(), box.checkButton()}) {
@@ -87,7 +95,7 @@ TEST(SyncSettings, TypedSettingsAreSavedThePasswordApartAndTheCheckSaysWhatHappe
 
   // Loaded again: the password is kept but not shown; saving without typing
   // it leaves it as it is.
-  app::SyncSettingsBox again(t.dataDir());
+  app::SyncSettingsBox again(t.root(), t.user());
   again.load();
   EXPECT_TRUE(again.passwordEdit()->text().isEmpty());
   EXPECT_FALSE(again.passwordEdit()->placeholderText().isEmpty());
@@ -99,6 +107,88 @@ TEST(SyncSettings, TypedSettingsAreSavedThePasswordApartAndTheCheckSaysWhatHappe
   again.resize(520, 220);
   again.show();
   test::SaveScreenshot(again.grab().toImage(), "settings-sync-box");
+}
+
+// A password is saved only once it is whole: when the person leaves its
+// field, not at the page's tick while it is being typed.
+TEST(SyncSettings, AHalfTypedPasswordIsNeverSaved) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/krav-no-bus", 1);
+  test::TestApp();
+  test::TempRoot t;
+  app::SyncSettingsBox box(t.root(), t.user());
+  box.load();
+  box.urlEdit()->setText(QStringLiteral("https://cal.example.org/c/"));
+  box.passwordEdit()->setFocus();
+  test::TypeText(box.passwordEdit(), QStringLiteral("half"));
+  EXPECT_FALSE(box.changed()) << "nothing to save while the password is typed";
+  ASSERT_TRUE(box.save());
+  EXPECT_FALSE(FileExists(sync::PasswordFile(t.dataDir())));
+  test::TypeText(box.passwordEdit(), QStringLiteral("-typed"));
+  emit box.passwordEdit()->editingFinished();
+  ASSERT_TRUE(box.changed());
+  ASSERT_TRUE(box.save());
+  ASSERT_TRUE(WaitForPassword(box));
+  std::string password, error;
+  ASSERT_TRUE(sync::ReadPasswordFile(t.dataDir(), password, error)) << error;
+  EXPECT_EQ(password, "half-typed");
+}
+
+// What the last pass left undone is listed; the records that matched no
+// event are sent, kept or trashed by the person's choice (the trash asked
+// first), on a worker.
+TEST(SyncSettings, TheUndoneListOffersThePersonsChoices) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/krav-no-bus", 1);
+  test::TestApp();
+  test::MisbehavingServer server;
+  ASSERT_TRUE(server.failure().empty());
+  std::string why;
+  const std::string known = test::Record("3", "2", "11|01.12.2026|00:00", "22|09:00", Ru("Зарядка"));
+  const std::string onlyHere = test::Record("3", "2", "11|01.12.2026|00:00", "22|10:00", Ru("Только здесь"));
+  server.putEvent("/cal/known.ics", sync::EventText(known, "known-1", why));
+  test::TempRoot t;
+  t.write(t.data("mess.dat"), {known, onlyHere});
+  sync::SyncSettings s;
+  s.url = server.url();
+  std::string error;
+  ASSERT_TRUE(sync::SaveSyncSettings(t.dataDir(), s, error)) << error;
+
+  app::PresetAsking asking;
+  app::ScopedAsking scope(asking);
+  app::SyncSettingsBox box(t.root(), t.user());
+  box.load();
+  EXPECT_EQ(box.undoneView()->model()->rowCount(), 0);
+  EXPECT_FALSE(box.sendButton()->isEnabled());
+  auto waitForPass = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    while (box.passRunning() && timer.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !box.passRunning();
+  };
+  box.runPass({});
+  ASSERT_TRUE(waitForPass());
+  ASSERT_EQ(box.undoneView()->model()->rowCount(), 1) << box.answerLabel()->text().toStdString();
+  EXPECT_NE(box.undoneView()->model()->index(0, 0).data().toString().indexOf(QStringLiteral("Только здесь")), -1);
+  for (QPushButton* b : {box.sendButton(), box.keepButton(), box.trashButton()}) {
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(b->accessibleName().isEmpty());
+  }
+  EXPECT_FALSE(box.confirmButton()->isEnabled());
+  box.resize(560, 420);
+  box.show();
+  test::SaveScreenshot(box.grab().toImage(), "settings-sync-undone");
+
+  asking.answerNext(4);  // «Нет»
+  box.trashButton()->click();
+  EXPECT_FALSE(box.passRunning());
+  ASSERT_EQ(asking.messages().size(), 1u);
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 2u);
+
+  box.sendButton()->click();
+  ASSERT_TRUE(waitForPass());
+  EXPECT_EQ(server.events().size(), 2u);
+  EXPECT_EQ(box.undoneView()->model()->rowCount(), 0);
+  EXPECT_FALSE(box.sendButton()->isEnabled());
+  EXPECT_EQ(asking.unusedAnswers(), 0u);
 }
 
 }  // namespace

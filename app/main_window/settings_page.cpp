@@ -71,7 +71,7 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
       box("CheckBox1", "Автоматически удалять устаревшие напоминания", &shell::NotificationSettings::autoDelete);
   checkBox3_ = box("CheckBox3", "Зачитывать сообщение", &shell::NotificationSettings::speak);
   body->addSpacing(8);
-  sync_ = new SyncSettingsBox(context_.dataDir, this);
+  sync_ = new SyncSettingsBox(context_.root, context_.user, this);
   body->addWidget(sync_);
   body->addStretch(1);
   auto* label35 = new QLabel(

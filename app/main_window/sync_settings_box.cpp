@@ -7,20 +7,43 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QListView>
 #include <QSpinBox>
+#include <QStringListModel>
+#include <algorithm>
 #include <thread>
 
+#include "platform/encoding.h"
+#include "app/logic/asking.h"
+#include "shell/paths.h"
+#include "sync/secret.h"
 #include "sync/settings.h"
+#include "sync/undone.h"
 
 namespace krav::app {
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAccessibleName(QString(text).remove('&'));
+  b->setAutoDefault(false);
+  return b;
+}
+
+bool Has(const std::vector<sync::UndoneItem>& items, sync::UndoneItem::Kind kind) {
+  return std::any_of(items.begin(), items.end(), [&](const auto& i) { return i.kind == kind; });
+}
+
 }  // namespace
 
-SyncSettingsBox::SyncSettingsBox(std::string dataDir, QWidget* parent)
-    : QGroupBox(QStringLiteral("Календарь на сервере (CalDAV)"), parent), dataDir_(std::move(dataDir)) {
+SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* parent)
+    : QGroupBox(QStringLiteral("Календарь на сервере (CalDAV)"), parent),
+      root_(std::move(root)),
+      user_(std::move(user)),
+      dataDir_(shell::DataDir(root_, user_)) {
   setObjectName("SyncBox");
   auto* form = new QFormLayout(this);
   auto field = [&](QWidget* w, const QString& label, const QString& name) {
@@ -65,12 +88,48 @@ SyncSettingsBox::SyncSettingsBox(std::string dataDir, QWidget* parent)
   auto mark = [this] { changed_ = true; };
   connect(urlEdit_, &QLineEdit::textEdited, this, mark);
   connect(loginEdit_, &QLineEdit::textEdited, this, mark);
+  // A password is saved once it is whole: not while it is being typed.
   connect(passwordEdit_, &QLineEdit::textEdited, this, [this] {
-    changed_ = true;
     passwordTyped_ = true;
+    passwordReady_ = false;
   });
   connect(intervalSpin_, &QSpinBox::valueChanged, this, mark);
   connect(checkButton_, &QPushButton::clicked, this, &SyncSettingsBox::check);
+
+  undoneLabel_ = new QLabel(QStringLiteral("Не сделано при последней синхронизации:"), this);
+  undoneView_ = new QListView(this);
+  undoneView_->setObjectName("SyncUndone");
+  undoneView_->setAccessibleName(QStringLiteral("Не сделано при последней синхронизации"));
+  undoneView_->setWordWrap(true);
+  undoneView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  undoneView_->setMinimumHeight(72);
+  undoneModel_ = new QStringListModel(this);
+  undoneView_->setModel(undoneModel_);
+  undoneLabel_->setBuddy(undoneView_);
+  form->addRow(undoneLabel_);
+  form->addRow(undoneView_);
+  auto* choices = new QHBoxLayout;
+  sendButton_ = Button(QStringLiteral("Отправить"), "SyncSendUnmatched", this);
+  sendButton_->setToolTip(QStringLiteral("Отправить на сервер записи, которых там нет"));
+  keepButton_ = Button(QStringLiteral("Оставить только здесь"), "SyncKeepUnmatched", this);
+  trashButton_ = Button(QStringLiteral("В корзину"), "SyncTrashUnmatched", this);
+  trashButton_->setToolTip(QStringLiteral("Переместить в корзину записи, которых нет на сервере"));
+  confirmButton_ = Button(QStringLiteral("Подтвердить удаление"), "SyncConfirmDeletions", this);
+  for (QPushButton* b : {sendButton_, keepButton_, trashButton_, confirmButton_}) choices->addWidget(b);
+  choices->addStretch(1);
+  form->addRow(choices);
+  using U = sync::PassOptions::Unmatched;
+  connect(sendButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Send, false); });
+  connect(keepButton_, &QPushButton::clicked, this, [this] { askAndRun(U::KeepHere, false); });
+  connect(trashButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Trash, false); });
+  connect(confirmButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Ask, true); });
+  connect(passwordEdit_, &QLineEdit::editingFinished, this, &SyncSettingsBox::passwordFinished);
+}
+
+void SyncSettingsBox::passwordFinished() {
+  if (!passwordTyped_) return;
+  passwordReady_ = true;
+  changed_ = true;
 }
 
 SyncSettingsBox::~SyncSettingsBox() = default;
@@ -86,7 +145,70 @@ void SyncSettingsBox::load() {
   // whether one is kept.
   passwordEdit_->clear();
   passwordEdit_->setPlaceholderText(sync::PasswordKept(dataDir_) ? QStringLiteral("сохранён") : QString());
-  changed_ = passwordTyped_ = false;
+  changed_ = passwordTyped_ = passwordReady_ = false;
+  loadUndone();
+}
+
+void SyncSettingsBox::loadUndone() {
+  std::vector<sync::UndoneItem> items;
+  std::string error;
+  QStringList texts;
+  if (!sync::LoadUndone(dataDir_, items, error)) texts << U(error);
+  for (const auto& item : items) texts << U(item.text);
+  undoneModel_->setStringList(texts);
+  const bool unmatched = Has(items, sync::UndoneItem::Kind::Unmatched);
+  for (QPushButton* b : {sendButton_, keepButton_, trashButton_}) b->setEnabled(unmatched && !passRunning_);
+  confirmButton_->setEnabled(Has(items, sync::UndoneItem::Kind::MassDeletion) && !passRunning_);
+  undoneLabel_->setText(texts.isEmpty() ? QStringLiteral("Последняя синхронизация сделала всё.")
+                                        : QStringLiteral("Не сделано при последней синхронизации:"));
+}
+
+void SyncSettingsBox::askAndRun(sync::PassOptions::Unmatched unmatched, bool confirmDeletions) {
+  using U = sync::PassOptions::Unmatched;
+  // Moving records to the trash is asked first; "Нет" is the default.
+  const std::string question =
+      confirmDeletions ? "Переместить в корзину записи, которых больше нет на сервере?"
+      : unmatched == U::Trash ? "Переместить в корзину записи, которых нет на сервере?"
+                              : std::string();
+  if (!question.empty() && AskMessage(Ru("Синхронизация с календарём"), Ru(question), "", 2, Ru("Нет"), Ru("Да"),
+                                      "", 4) != 3)
+    return;
+  sync::PassOptions options;
+  options.unmatched = unmatched;
+  options.confirmDeletions = confirmDeletions;
+  runPass(options);
+}
+
+void SyncSettingsBox::runPass(const sync::PassOptions& options) {
+  sync::SyncSettings s;
+  std::string error;
+  if (!sync::ReadSyncSettings(dataDir_, s, error) || s.url.empty()) {
+    answerLabel_->setText(U(error.empty() ? "не задан адрес календаря" : error));
+    return;
+  }
+  passRunning_ = true;
+  loadUndone();
+  answerLabel_->setText(QStringLiteral("Синхронизирую…"));
+  QPointer<SyncSettingsBox> self(this);
+  std::thread([self, root = root_, user = user_, s, options, dir = dataDir_] {
+    std::string password, why;
+    sync::PassResult r;
+    if (!sync::ReadSyncPassword(dir, s, password, why)) r.error = why;
+    else r = sync::RunPass(root, user, s, password, options);
+    const std::string message = r.status == sync::PassResult::Done && r.error.empty()
+                                    ? "Готово: " + sync::SummaryLine(r.counts)
+                                    : "Синхронизация не удалась: " + r.error;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, message] {
+          if (!self) return;
+          self->passRunning_ = false;
+          self->answerLabel_->setText(U(message));
+          self->loadUndone();
+          emit self->undoneChanged();
+        },
+        Qt::QueuedConnection);
+  }).detach();
 }
 
 bool SyncSettingsBox::save() {
@@ -99,11 +221,21 @@ bool SyncSettingsBox::save() {
     answerLabel_->setText(U(error));
     return false;
   }
-  if (passwordTyped_) {
+  if (passwordTyped_ && passwordReady_) {
     // The keyring may ask the person to unlock it: kept off the window's thread.
     ++passwordSaves_;
     QPointer<SyncSettingsBox> self(this);
     std::thread([self, dir = dataDir_, s, password = passwordEdit_->text().toStdString()] {
+      if (sync::KeyringMustBeCreated())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+              if (self)
+                self->answerLabel_->setText(QStringLiteral(
+                    "Пароль хранится в связке ключей системы. Её ещё нет: сейчас откроется окно, в котором "
+                    "нужно придумать пароль для новой связки."));
+            },
+            Qt::QueuedConnection);
       std::string why;
       const bool ok = sync::SaveSyncPassword(dir, s, password, why);
       QMetaObject::invokeMethod(
@@ -117,7 +249,8 @@ bool SyncSettingsBox::save() {
           Qt::QueuedConnection);
     }).detach();
   }
-  changed_ = passwordTyped_ = false;
+  if (!passwordTyped_ || passwordReady_) passwordTyped_ = passwordReady_ = false;
+  changed_ = false;
   return true;
 }
 
@@ -127,6 +260,7 @@ void SyncSettingsBox::check() {
   (void)sync::ReadSyncSettings(dataDir_, s, error);  // AllowInsecure as set in the file
   s.url = urlEdit_->text().trimmed().toStdString();
   s.login = loginEdit_->text().trimmed().toStdString();
+  passwordFinished();  // «Проверить» takes the password as typed: it is whole
   const bool typed = passwordTyped_;
   if (typed) password = passwordEdit_->text().toStdString();
   checkButton_->setEnabled(false);

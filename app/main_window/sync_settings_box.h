@@ -1,23 +1,30 @@
 // The calendar synchronisation's part of the settings page: the calendar's
 // address, the login, the password, the interval between the host's passes,
 // and «Проверить», which tries the connection with what is typed and says
-// what happened. Saved with the page's tick, once per change.
+// what happened. Saved with the page's tick, once per change; the password
+// only once the person leaves its field or presses «Проверить», never half
+// typed. Below, what the last pass left undone, with the person's choices
+// for records that matched no event and for deletions waiting to be confirmed.
 #pragma once
 
 #include <QGroupBox>
 #include <string>
 
+#include "sync/pass.h"
+
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QSpinBox;
+class QStringListModel;
 
 namespace krav::app {
 
 class SyncSettingsBox : public QGroupBox {
   Q_OBJECT
  public:
-  SyncSettingsBox(std::string dataDir, QWidget* parent = nullptr);
+  SyncSettingsBox(std::string root, std::string user, QWidget* parent = nullptr);
   ~SyncSettingsBox() override;
 
   void load();
@@ -28,6 +35,11 @@ class SyncSettingsBox : public QGroupBox {
   bool changed() const { return changed_; }
   // Tries the calendar on a worker; the answer shows when it comes.
   void check();
+  // Shows what the last pass left undone ("sync.undone").
+  void loadUndone();
+  // A pass with the person's choice, on a worker; `undoneChanged` follows.
+  void runPass(const sync::PassOptions& options);
+  bool passRunning() const { return passRunning_; }
 
   QLineEdit* urlEdit() const { return urlEdit_; }
   QLineEdit* loginEdit() const { return loginEdit_; }
@@ -35,15 +47,25 @@ class SyncSettingsBox : public QGroupBox {
   QSpinBox* intervalSpin() const { return intervalSpin_; }
   QPushButton* checkButton() const { return checkButton_; }
   QLabel* answerLabel() const { return answerLabel_; }
+  QListView* undoneView() const { return undoneView_; }
+  QPushButton* sendButton() const { return sendButton_; }
+  QPushButton* keepButton() const { return keepButton_; }
+  QPushButton* trashButton() const { return trashButton_; }
+  QPushButton* confirmButton() const { return confirmButton_; }
 
  signals:
   void checked(bool ok, const QString& message);
   void passwordSaved(bool ok);
+  void undoneChanged();
 
  private:
-  std::string dataDir_;
+  void passwordFinished();
+  void askAndRun(sync::PassOptions::Unmatched unmatched, bool confirmDeletions);
+
+  std::string root_, user_, dataDir_;
   bool changed_ = false;
-  bool passwordTyped_ = false;
+  bool passwordTyped_ = false, passwordReady_ = false;
+  bool passRunning_ = false;
   int passwordSaves_ = 0;
   QLineEdit* urlEdit_;
   QLineEdit* loginEdit_;
@@ -51,6 +73,13 @@ class SyncSettingsBox : public QGroupBox {
   QSpinBox* intervalSpin_;
   QPushButton* checkButton_;
   QLabel* answerLabel_;
+  QLabel* undoneLabel_;
+  QListView* undoneView_;
+  QStringListModel* undoneModel_;
+  QPushButton* sendButton_;
+  QPushButton* keepButton_;
+  QPushButton* trashButton_;
+  QPushButton* confirmButton_;
 };
 
 }  // namespace krav::app
