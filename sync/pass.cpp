@@ -11,6 +11,7 @@
 #include "platform/file_lock.h"
 #include "shell/paths.h"
 #include "sync/caldav.h"
+#include "sync/event_patch.h"
 #include "sync/events.h"
 #include "sync/server_text.h"
 #include "sync/state.h"
@@ -59,6 +60,9 @@ struct ServerOp {
 };
 
 // An event as the person is told of it: its UID and title, as they may be shown.
+// A server's event text as the state keeps it: whole, or not at all.
+std::string Kept(const std::string& text) { return text.size() <= kMaxKeptEventText ? text : std::string(); }
+
 std::string Summary(const EventRecord& r) { return Shown(r.uid, 80) + " «" + Shown(r.summary, 80) + "»"; }
 
 class Pass {
@@ -116,11 +120,13 @@ class Pass {
   std::vector<Side> local_, remote_;
   std::vector<std::string> remoteEtag_;
   std::vector<EventRecord> fetched_;
+  std::vector<std::string> fetchedText_;
   std::set<std::string> listedHrefs_;
   std::string token_;  // the calendar's sync token after this pass's reading
   struct NewRemote {
     std::string href, etag;
     EventRecord event;
+    std::string text;
   };
   std::vector<NewRemote> newRemote_;
 
@@ -210,6 +216,7 @@ bool Pass::fetchRemote() {
   remote_.assign(n, Side::Same);
   remoteEtag_.assign(n, {});
   fetched_.assign(n, {});
+  fetchedText_.assign(n, {});
   std::set<std::string> known;
   for (std::size_t i = 0; i < n; ++i) {
     const SyncEntry& e = state_.entries[i];
@@ -228,7 +235,10 @@ bool Pass::fetchRemote() {
       case Outcome::Done:
         remoteEtag_[i] = etag.empty() ? remoteEtag_[i] : etag;
         remote_[i] = remoteEtag_[i] == e.etag ? Side::Same : Side::Changed;
-        if (remote_[i] == Side::Changed) fetched_[i] = RecordOfEvent(body);
+        if (remote_[i] == Side::Changed) {
+          fetched_[i] = RecordOfEvent(body);
+          fetchedText_[i] = Kept(body);
+        }
         break;
       default: return fail(PassResult::ServerFailed, error);
     }
@@ -240,7 +250,7 @@ bool Pass::fetchRemote() {
     switch (calendar_.get(item.href, body, etag, error)) {
       case Outcome::Gone: break;
       case Outcome::Done:
-        newRemote_.push_back({item.href, etag.empty() ? item.etag : etag, RecordOfEvent(body)});
+        newRemote_.push_back({item.href, etag.empty() ? item.etag : etag, RecordOfEvent(body), Kept(body)});
         break;
       default: return fail(PassResult::ServerFailed, error);
     }
@@ -337,6 +347,7 @@ void Pass::decide() {
     }
     if (remote == Side::Changed) {
       e.etag = remoteEtag_[i];
+      e.text = fetchedText_[i];
       e.outdated = false;
       e.pending = false;  // the server has it
       if (event.record.empty()) {
@@ -395,7 +406,11 @@ void Pass::decide() {
   // Events new to this directory: linked to an equal record (the first pass
   // against a calendar that holds them already), else brought down.
   for (const NewRemote& r : newRemote_) {
-    SyncEntry e{r.event.uid, r.href, r.etag, {}};
+    SyncEntry e;
+    e.uid = r.event.uid;
+    e.href = r.href;
+    e.etag = r.etag;
+    e.text = r.text;
     if (!IsKeepableToken(r.event.uid)) {
       note("событие " + Summary(r.event) + " не принято: у него нет UID или в UID управляющие символы");
       toldNow_[r.href] = result_.notes.back();
@@ -529,7 +544,10 @@ bool Pass::applyServer() {
       ++c.sentDeleted;
       continue;
     }
-    const std::string text = EventText(op.line, e.uid, why);
+    // An edit goes into the server's last text of the event where one is kept.
+    const std::string text = op.kind == ServerOp::Update && !e.text.empty()
+                                 ? PatchedEventText(e.text, op.line, e.uid, why)
+                                 : EventText(op.line, e.uid, why);
     if (text.empty()) {
       result_.notes.push_back("запись «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) + "» не отправлена: " + why);
       dropped[op.entry] = op.kind == ServerOp::Create;
@@ -556,6 +574,7 @@ bool Pass::applyServer() {
     e.record = op.line;
     e.etag = etag;
     e.pending = false;
+    if (!e.text.empty()) e.text = Kept(text);
     if (op.kind == ServerOp::Create) ++c.sentNew;
     else ++c.sentChanged;
   }

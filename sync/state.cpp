@@ -68,9 +68,14 @@ namespace {
 // checked as when they came: a state edited or damaged by anyone fails the
 // pass before any request.
 bool ReadEntry(const std::vector<std::string>& f, bool encoded, SyncEntry& e) {
-  if (f.size() != 5) return false;
+  if (f.size() != (encoded ? 6u : 5u)) return false;
   auto field = [&](std::size_t i) { return encoded ? DecodeLine(f[i]) : f[i]; };
-  e = SyncEntry{field(0), field(1), field(2), DecodeLine(f[4])};
+  e = SyncEntry();
+  e.uid = field(0);
+  e.href = field(1);
+  e.etag = field(2);
+  e.record = DecodeLine(f[4]);
+  if (encoded) e.text = DecodeLine(f[5]);
   for (const char flag : f[3]) {
     if (flag == 'F') e.foreign = true;
     else if (flag == 'O') e.outdated = true;
@@ -137,7 +142,7 @@ std::string StateText(const SyncState& state) {
     if (e.unmatched) flags += "M";
     if (e.localOnly) flags += "L";
     bytes += EncodeLine(e.uid) + "\t" + EncodeLine(e.href) + "\t" + EncodeLine(e.etag) + "\t" + flags + "\t" +
-             EncodeLine(e.record) + "\r\n";
+             EncodeLine(e.record) + "\t" + EncodeLine(e.text) + "\r\n";
   }
   return bytes;
 }

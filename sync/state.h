@@ -33,6 +33,11 @@ struct SyncEntry {
   // A record the person chose to keep only here: never sent.
   bool localOnly = false;
 
+  // The server's last text of the event (UTF-8) as read from it, so that an
+  // edit here keeps what the planner does not map; empty for the planner's
+  // own events and for texts too large to keep.
+  std::string text;
+
   // Nothing of it is on the server: no UID, href or ETag.
   bool offServer() const { return unsendable || unmatched || localOnly; }
 };

@@ -510,3 +510,51 @@ TEST_F(SyncHostile, AMassDeletionWaitsForAConfirmation) {
 
 }  // namespace
 }  // namespace krav
+
+namespace krav {
+namespace {
+
+// An event made by another program, edited here: only what the planner maps
+// changes; its end, place, description, alarm and time zone stay.
+TEST_F(SyncHostile, AnEditHereKeepsWhatAnotherProgramPutInTheEvent) {
+  const std::string other =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Moscow\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nTZNAME:MSK\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VEVENT\r\nUID:other-7\r\nDTSTAMP:20261201T000000Z\r\nSEQUENCE:2\r\n"
+      "DTSTART;TZID=Europe/Moscow:20261210T100000\r\nDTEND;TZID=Europe/Moscow:20261210T113000\r\n"
+      "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nSUMMARY:Планёрка\r\nLOCATION:Переговорная 3\r\n"
+      "DESCRIPTION:Повестка в почте\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Скоро планёрка\r\nEND:VALARM\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  server_.putEvent("/cal/other-7.ics", other);
+  Root root(server_);
+  ASSERT_EQ(root.pass().counts.gotNew, 1);
+  ASSERT_EQ(root.store().size(), 1u);
+  const std::string record = root.store()[0];
+  ASSERT_EQ(GetField(record, kSep3, 3), Ru("Планёрка"));
+
+  // The title and the time changed here, as the record editor does it.
+  std::string edited = record;
+  const std::size_t title = edited.rfind(Ru("Планёрка"));
+  edited.replace(title, Ru("Планёрка").size(), Ru("Планёрка у директора"));
+  const std::size_t time = edited.find("10:00");
+  ASSERT_NE(time, std::string::npos) << edited;
+  edited.replace(time, 5, "11:00");
+  root.setStore({edited});
+  ASSERT_TRUE(sync::NoteReplacedRecord(root.dir(), record, edited));
+  const PassResult r = root.pass();
+  ASSERT_EQ(r.status, PassResult::Done) << r.error;
+  EXPECT_EQ(r.counts.sentChanged, 1);
+  const std::string sent = server_.events().at("/cal/other-7.ics");
+  for (const char* kept : {"LOCATION:Переговорная 3", "DESCRIPTION:Повестка в почте", "TRIGGER:-PT15M",
+                           "BEGIN:VTIMEZONE", "DTSTART;TZID=Europe/Moscow:20261210T110000",
+                           "DTEND;TZID=Europe/Moscow:20261210T123000", "SUMMARY:Планёрка у директора",
+                           "SEQUENCE:3", "UID:other-7"})
+    EXPECT_NE(sent.find(kept), std::string::npos) << kept << "\n" << sent;
+  EXPECT_EQ(sync::RecordOfEvent(sent).record, edited);
+  EXPECT_EQ(root.pass().counts.puts, 0) << "converged";
+}
+
+}  // namespace
+}  // namespace krav

@@ -562,7 +562,7 @@ TEST(SyncState, RecordLinesSurviveTheStateFileAndDamageIsRefused) {
   EXPECT_EQ(sync::DecodeLine(sync::EncodeLine(odd)), odd);
   EXPECT_EQ(sync::EncodeLine(odd).find_first_of("\t\r\n"), std::string::npos);
   test::TempRoot t;
-  sync::SyncState s{"http://127.0.0.1/c/", "token:1", {{"u1", "/c/u1.ics", "\"e1\"", odd, true, false}}};
+  sync::SyncState s{"http://127.0.0.1/c/", "token:1", {{"u1", "/c/u1.ics", "\"e1\"", odd, true, false, false, false, false, false, {}}}};
   ASSERT_TRUE(sync::SaveState(t.dataDir(), s));
   sync::SyncState back;
   std::string error;
