@@ -13,6 +13,7 @@ namespace krav::sync {
 namespace {
 
 constexpr const char* kDav = "DAV:";
+constexpr const char* kCalDavNamespace = "urn:ietf:params:xml:ns:caldav";
 
 bool Is(const xmlNode* n, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
@@ -51,17 +52,27 @@ std::string PathOf(const std::string& href) {
   return path == std::string::npos ? "/" : href.substr(path);
 }
 
-bool ParseMultistatus(const std::string& xml, Multistatus& out) {
-  out = Multistatus();
+xmlDoc* ReadServerXml(const std::string& xml, std::string& refused) {
   // No document type, so no entity is ever declared or substituted: a
   // multistatus has none, and a few bytes of entities can expand to gigabytes.
   if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos) {
-    out.refused = "в ответе объявлен тип документа (DOCTYPE)";
-    return false;
+    refused = "в ответе объявлен тип документа (DOCTYPE)";
+    return nullptr;
   }
-  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return false;
-  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "multistatus.xml", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (xml.size() > kMaxAnswerBytes) return nullptr;
+  return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "multistatus.xml", nullptr,
+                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+bool IsCalDav(const xmlNode* n, const char* name) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
+         std::strcmp(reinterpret_cast<const char*>(n->ns->href), kCalDavNamespace) == 0 &&
+         std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+bool ParseMultistatus(const std::string& xml, Multistatus& out) {
+  out = Multistatus();
+  xmlDoc* doc = ReadServerXml(xml, out.refused);
   if (!doc) return false;
   const xmlNode* root = xmlDocGetRootElement(doc);
   const bool ok = Is(root, "multistatus");
@@ -90,7 +101,11 @@ bool ParseMultistatus(const std::string& xml, Multistatus& out) {
         item.etag = Text(etag);
         found = true;
       }
-      if (const xmlNode* type = Child(prop, "resourcetype"); type && Child(type, "collection")) collection = true;
+      if (const xmlNode* type = Child(prop, "resourcetype"); type && Child(type, "collection")) {
+        collection = true;
+        for (const xmlNode* c = type->children; c; c = c->next)
+          if (IsCalDav(c, "calendar")) out.calendars.push_back(item.href);
+      }
       if (const xmlNode* t = Child(prop, "sync-token")) token = Text(t);
     }
     if (collection) {
@@ -156,6 +171,12 @@ bool CalendarCollection::list(std::vector<RemoteItem>& items, std::string& error
   if (!ParseMultistatus(r.body, m)) {
     error = m.refused.empty() ? "ответ сервера на список событий — не WebDAV multistatus"
                               : "ответ сервера на список событий не принят: " + m.refused;
+    return false;
+  }
+  // A server's address or a folder of calendars lists no events of its own:
+  // taken for an empty calendar, every record would be sent into it.
+  if (std::none_of(m.calendars.begin(), m.calendars.end(), [&](const auto& h) { return Trimmed(h) == path_; })) {
+    error = "по этому адресу не календарь; выберите календарь (настройки или messctl sync --list-calendars)";
     return false;
   }
   items.clear();

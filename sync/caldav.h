@@ -8,6 +8,9 @@
 
 #include "sync/http.h"
 
+struct _xmlDoc;   // libxml2's document
+struct _xmlNode;  // and element
+
 namespace krav::sync {
 
 struct RemoteItem {
@@ -65,8 +68,16 @@ struct Multistatus {
   std::vector<RemoteItem> items;
   std::vector<std::string> removed;
   std::string syncToken;
+  std::vector<std::string> calendars;  // the hrefs of the collections that are calendars
   std::string refused;  // why a multistatus was not taken (a bad href or ETag, a DOCTYPE), UTF-8
 };
+// A server's XML read without any entity: nothing (refused saying why when
+// it declares a document type) when it is none or too large. The caller
+// frees the document (xmlFreeDoc).
+_xmlDoc* ReadServerXml(const std::string& xml, std::string& refused);
+// Whether an element is one of CalDAV's (urn:ietf:params:xml:ns:caldav) by that name.
+bool IsCalDav(const _xmlNode* node, const char* name);
+
 // False when the text is no multistatus, or one with an href or ETag that
 // may not be kept (refused then says which).
 bool ParseMultistatus(const std::string& xml, Multistatus& out);

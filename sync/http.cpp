@@ -31,12 +31,13 @@ std::size_t Header(char* data, std::size_t size, std::size_t count, void* target
   if (colon != std::string::npos) {
     std::string name = line.substr(0, colon);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "etag") {
+    if (name == "etag" || name == "location") {
       std::string value = line.substr(colon + 1);
       const auto notBlank = [](unsigned char c) { return !std::isspace(c); };
       value.erase(value.begin(), std::find_if(value.begin(), value.end(), notBlank));
       value.erase(std::find_if(value.rbegin(), value.rend(), notBlank).base(), value.end());
-      *static_cast<std::string*>(target) = value;
+      HttpResponse& r = *static_cast<HttpResponse*>(target);
+      (name == "etag" ? r.etag : r.location) = value;
     }
   }
   return size * count;
@@ -97,7 +98,7 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
 
 std::string OriginOf(const std::string& url) {
   const UrlParts p = Split(url);
-  if (p.scheme != "http" && p.scheme != "https" || p.host.empty()) return {};
+  if ((p.scheme != "http" && p.scheme != "https") || p.host.empty()) return {};
   std::string authority = p.origin.substr(p.scheme.size() + 3);
   if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
   const std::size_t close = authority.rfind(']');
@@ -191,7 +192,7 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.etag);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
   const CURLcode code = curl_easy_perform(c);
   curl_slist_free_all(list);
   if (code != CURLE_OK) {

@@ -20,6 +20,7 @@ struct HttpResponse {
   long status = 0;    // 0: no answer (error says why)
   std::string error;  // the transport's failure, never holding the password
   std::string etag;   // the ETag header, as sent
+  std::string location;  // the Location header of a redirection, as sent
   std::string body;
 };
 

@@ -197,8 +197,10 @@ void MisbehavingServer::serve(int fd) {
 
 HttpAnswer MisbehavingServer::listing() {
   std::string body =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:multistatus xmlns:d=\"DAV:\">"
-      "<d:response><d:href>/cal/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/></d:resourcetype>"
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+      "<d:response><d:href>/cal/</d:href><d:propstat><d:prop>"
+      "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"
       "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
   for (const auto& [href, e] : events_)
     body += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>" + e.etag +

@@ -26,6 +26,7 @@
 #include "shell/paths.h"
 #include "support.h"
 #include "sync/caldav.h"
+#include "sync/discovery.h"
 #include "sync/events.h"
 #include "sync/pass.h"
 #include "sync/state.h"
@@ -525,6 +526,44 @@ TEST_P(Sync, TheHostPassesOffItsThreadAndTellsAFailureOnce) {
   }
   EXPECT_EQ(told.size(), 1);
   runner.stop();
+}
+
+// A server's address leads to the calendars of events of this login; a pass
+// never takes a server's address or a folder for a calendar.
+TEST_P(Sync, AServersAddressLeadsToItsCalendarsAndIsNoCalendarItself) {
+  const std::string origin = sync::OriginOf(server_->url());
+  std::vector<sync::FoundCalendar> found;
+  std::string error;
+  for (const std::string& address : {origin + "/", server_->url()}) {
+    sync::HttpClient http(server_->login(), server_->password(), false);
+    ASSERT_TRUE(sync::DiscoverCalendars(http, address, found, error)) << address << ": " << error;
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const auto& c) { return c.url == server_->url(); }))
+        << address << " gave " << found.front().url;
+  }
+
+  SyncedRoot a(*server_, "a");
+  a.setStore({Daily("Зарядка")});
+  a.settings().url = origin + "/";
+  const PassResult r = a.pass();
+  EXPECT_EQ(r.status, PassResult::ServerFailed);
+  EXPECT_NE(r.error.find("не календарь"), std::string::npos) << r.error;
+  EXPECT_TRUE(items().empty());
+
+  const std::string ini = shell::UserSettingsFile(a.dir());
+  ASSERT_TRUE(WriteIniString(ini, "Sync", "Url", origin + "/"));
+  ASSERT_TRUE(WriteIniString(ini, "Sync", "Login", server_->login()));
+  a.t().write(a.t().data("sync.pass"), {server_->password()});
+  ASSERT_EQ(::chmod(a.t().data("sync.pass").c_str(), 0600), 0);
+  const std::string cmd = std::string(KRAV_BUILD_DIR) + "/tools/messctl sync --list-calendars --root " +
+                          a.t().root() + " --user a";
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(p ? ::pclose(p) : -1, 0);
+  EXPECT_NE(out.find(server_->url() + "\t"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Sync, ::testing::Values("radicale", "xandikos"),

@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "       messctl import-ics [--root ПАПКА] [--user ИМЯ] ФАЙЛ [--dry-run] [--with-actions]\n"
     "       messctl sync [--root ПАПКА] [--user ИМЯ] [--dry-run] [--confirm-deletions]\n"
     "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
+    "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
     "balances печатает по строке на счёт, через табуляцию: название, валюту, тип,\n"
@@ -57,7 +58,9 @@ constexpr const char* kUsage =
     "--trash-unmatched (переместить в корзину). Если на сервере пропало больше половины\n"
     "синхронизированных записей (и больше 10), синхронизация ничего не меняет без\n"
     "--confirm-deletions. Ответ сервера больше 32 МБ не принимается, проход длится не\n"
-    "дольше 30 минут.\n"
+    "дольше 30 минут. С --list-calendars sync только перечисляет календари событий,\n"
+    "которые сервер из [Sync] Url даёт этому имени (адрес и название через табуляцию):\n"
+    "[Sync] Url может быть адресом сервера, а синхронизируется календарь.\n"
     "Для sync код 1 — сервер недоступен или отказал (здесь ничего не изменилось),\n"
     "3 — список несделанного не пуст.\n"
     "\n"
@@ -136,6 +139,8 @@ int ReadCommand(int argc, char** argv, Command& command) {
       c.rates[Utf8ToCp1251(currency)] = rate;
     } else if (a == "--dry-run" && (args[0] == "import-ics" || args[0] == "sync")) {
       c.dryRun = true;
+    } else if (a == "--list-calendars" && args[0] == "sync") {
+      c.listCalendars = true;
     } else if (a == "--confirm-deletions" && args[0] == "sync") {
       c.confirmDeletions = true;
     } else if ((a == "--send-unmatched" || a == "--keep-unmatched" || a == "--trash-unmatched") &&

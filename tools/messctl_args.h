@@ -18,6 +18,7 @@ struct Command {
   std::string output, input;   // UTF-8 file names as typed
   bool raw = false, dryRun = false, withActions = false;
   bool confirmDeletions = false;  // sync
+  bool listCalendars = false;     // sync: list the calendars at [Sync] Url instead of a pass
   std::string unmatched;          // sync: "send", "keep", "trash" or empty (ask)
   std::map<std::string, std::string> rates;  // report: cp1251 currency -> rate as typed
   CollectOptions options;

@@ -16,6 +16,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "shell/paths.h"
+#include "sync/discovery.h"
 #include "sync/pass.h"
 #include "sync/settings.h"
 #include "tools/ics.h"
@@ -118,6 +119,22 @@ int ImportIcs(const Command& c) {
   return 0;
 }
 
+namespace {
+
+int ListCalendars(const sync::SyncSettings& settings, const std::string& password) {
+  sync::HttpClient http(settings.login, password, settings.allowInsecure);
+  std::vector<sync::FoundCalendar> found;
+  std::string error;
+  if (!sync::DiscoverCalendars(http, settings.url, found, error)) {
+    std::cerr << "messctl: календари не найдены: " << error << "\n";
+    return 1;
+  }
+  for (const auto& calendar : found) std::cout << calendar.url << "\t" << calendar.name << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int Synchronise(const Command& c) {
   const std::string dir = shell::DataDir(c.root, c.user);
   sync::SyncSettings settings;
@@ -126,6 +143,7 @@ int Synchronise(const Command& c) {
   if (settings.url.empty())
     return Fail("не задан календарь: [Sync] Url в " + FsPath(shell::UserSettingsFile(dir)));
   if (!sync::ReadSyncPassword(dir, settings, password, error)) return Fail(error);
+  if (c.listCalendars) return ListCalendars(settings, password);
   sync::PassOptions options;
   options.dryRun = c.dryRun;
   options.confirmDeletions = c.confirmDeletions;
