@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <QComboBox>
 #include <QListView>
 #include <QStringListModel>
 
@@ -20,6 +21,7 @@
 #include "misbehaving_server.h"
 #include "platform/encoding.h"
 #include "sync/events.h"
+#include "sync/http.h"
 #include "sync/undone.h"
 #include "platform/ini.h"
 #include "qt_support.h"
@@ -107,6 +109,40 @@ TEST(SyncSettings, TypedSettingsAreSavedThePasswordApartAndTheCheckSaysWhatHappe
   again.resize(520, 220);
   again.show();
   test::SaveScreenshot(again.grab().toImage(), "settings-sync-box");
+}
+
+// A server's address is enough: «Найти календари» offers the calendars of
+// events, and the chosen one becomes the address.
+TEST(SyncSettings, TheServersCalendarsAreOfferedAndTheChosenOneKept) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/krav-no-bus", 1);
+  test::TestApp();
+  test::CalendarServer server("radicale");
+  ASSERT_TRUE(server.failure().empty()) << server.failure();
+  test::TempRoot t;
+  app::SyncSettingsBox box(t.root(), t.user());
+  box.load();
+  EXPECT_FALSE(box.calendarCombo()->isEnabled());
+  EXPECT_FALSE(box.calendarCombo()->accessibleName().isEmpty());
+  box.urlEdit()->setText(QString::fromStdString(sync::OriginOf(server.url()) + "/"));
+  box.loginEdit()->setText(QString::fromStdString(server.login()));
+  test::TypeText(box.passwordEdit(), QString::fromStdString(server.password()));
+  int found = -1;
+  QObject::connect(&box, &app::SyncSettingsBox::calendarsFound, [&](int n) { found = n; });
+  box.findButton()->click();
+  QElapsedTimer timer;
+  timer.start();
+  while (found < 0 && timer.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(found, 1) << box.answerLabel()->text().toStdString();
+  ASSERT_TRUE(box.calendarCombo()->isEnabled());
+  emit box.calendarCombo()->activated(0);  // the person's choice of the one offered
+  EXPECT_EQ(box.urlEdit()->text().toStdString(), server.url());
+  ASSERT_TRUE(box.changed());
+  ASSERT_TRUE(box.save());
+  ASSERT_TRUE(WaitForPassword(box));
+  sync::SyncSettings s;
+  std::string error;
+  ASSERT_TRUE(sync::ReadSyncSettings(t.dataDir(), s, error)) << error;
+  EXPECT_EQ(s.url, server.url());
 }
 
 // A password is saved only once it is whole: when the person leaves its

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,7 +82,15 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   label35->setObjectName("Label35");
   label35->setWordWrap(true);
   body->addWidget(label35);
-  layout->addLayout(body, 1);
+  // The calendar's part makes the page taller than the smallest window: it scrolls.
+  auto* content = new QWidget(this);
+  content->setLayout(body);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("SettingsScroll");
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(scroll, 1);
 }
 
 void SettingsPage::load() {

@@ -1,5 +1,6 @@
 #include "app/main_window/sync_settings_box.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "platform/encoding.h"
 #include "app/logic/asking.h"
 #include "shell/paths.h"
+#include "sync/discovery.h"
 #include "sync/secret.h"
 #include "sync/settings.h"
 #include "sync/undone.h"
@@ -57,6 +59,16 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   urlEdit_->setPlaceholderText(QStringLiteral("https://сервер/путь/к/календарю/"));
   field(urlEdit_, QStringLiteral("&Адрес календаря"), "SyncUrl");
   urlEdit_->setAccessibleName(QStringLiteral("Адрес календаря"));
+  urlEdit_->setToolTip(QStringLiteral("Адрес календаря или сервера: «Найти календари» предложит календари сервера"));
+  auto* found = new QHBoxLayout;
+  findButton_ = Button(QStringLiteral("Найти календари"), "SyncFind", this);
+  calendarCombo_ = new QComboBox(this);
+  calendarCombo_->setObjectName("SyncCalendars");
+  calendarCombo_->setAccessibleName(QStringLiteral("Календари сервера"));
+  calendarCombo_->setEnabled(false);
+  found->addWidget(findButton_);
+  found->addWidget(calendarCombo_, 1);
+  form->addRow(found);
   loginEdit_ = new QLineEdit(this);
   field(loginEdit_, QStringLiteral("&Имя"), "SyncLogin");
   loginEdit_->setAccessibleName(QStringLiteral("Имя"));
@@ -95,6 +107,13 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   });
   connect(intervalSpin_, &QSpinBox::valueChanged, this, mark);
   connect(checkButton_, &QPushButton::clicked, this, &SyncSettingsBox::check);
+  connect(findButton_, &QPushButton::clicked, this, &SyncSettingsBox::findCalendars);
+  connect(calendarCombo_, &QComboBox::activated, this, [this](int index) {
+    const QString url = calendarCombo_->itemData(index).toString();
+    if (url.isEmpty() || url == urlEdit_->text()) return;
+    urlEdit_->setText(url);
+    changed_ = true;
+  });
 
   undoneLabel_ = new QLabel(QStringLiteral("Не сделано при последней синхронизации:"), this);
   undoneView_ = new QListView(this);
@@ -124,6 +143,43 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   connect(trashButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Trash, false); });
   connect(confirmButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Ask, true); });
   connect(passwordEdit_, &QLineEdit::editingFinished, this, &SyncSettingsBox::passwordFinished);
+}
+
+void SyncSettingsBox::findCalendars() {
+  sync::SyncSettings s;
+  std::string error;
+  (void)sync::ReadSyncSettings(dataDir_, s, error);  // AllowInsecure as set in the file
+  s.url = urlEdit_->text().trimmed().toStdString();
+  s.login = loginEdit_->text().trimmed().toStdString();
+  passwordFinished();
+  const bool typed = passwordTyped_;
+  const std::string password = typed ? passwordEdit_->text().toStdString() : std::string();
+  findButton_->setEnabled(false);
+  answerLabel_->setText(QStringLiteral("Ищу календари…"));
+  QPointer<SyncSettingsBox> self(this);
+  std::thread([self, s, password, typed, dir = dataDir_] {
+    std::string kept = password, why;
+    std::vector<sync::FoundCalendar> found;
+    if (typed || sync::ReadSyncPassword(dir, s, kept, why)) {
+      sync::HttpClient http(s.login, kept, s.allowInsecure);
+      (void)sync::DiscoverCalendars(http, s.url, found, why);
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, found, why] {
+          if (!self) return;
+          self->findButton_->setEnabled(true);
+          self->calendarCombo_->clear();
+          for (const auto& c : found)
+            self->calendarCombo_->addItem(U(c.name.empty() ? c.url : c.name + " — " + c.url), U(c.url));
+          self->calendarCombo_->setEnabled(!found.empty());
+          self->answerLabel_->setText(found.empty() ? U("Календари не найдены: " + why)
+                                                    : QStringLiteral("Календарей событий: %1; выберите один.")
+                                                          .arg(found.size()));
+          emit self->calendarsFound(static_cast<int>(found.size()));
+        },
+        Qt::QueuedConnection);
+  }).detach();
 }
 
 void SyncSettingsBox::passwordFinished() {

@@ -12,6 +12,7 @@
 
 #include "sync/pass.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -40,6 +41,9 @@ class SyncSettingsBox : public QGroupBox {
   // A pass with the person's choice, on a worker; `undoneChanged` follows.
   void runPass(const sync::PassOptions& options);
   bool passRunning() const { return passRunning_; }
+  // Asks the server at the typed address for its calendars of events, on a
+  // worker; the drop-down offers them and the chosen one becomes the address.
+  void findCalendars();
 
   QLineEdit* urlEdit() const { return urlEdit_; }
   QLineEdit* loginEdit() const { return loginEdit_; }
@@ -52,11 +56,14 @@ class SyncSettingsBox : public QGroupBox {
   QPushButton* keepButton() const { return keepButton_; }
   QPushButton* trashButton() const { return trashButton_; }
   QPushButton* confirmButton() const { return confirmButton_; }
+  QPushButton* findButton() const { return findButton_; }
+  QComboBox* calendarCombo() const { return calendarCombo_; }
 
  signals:
   void checked(bool ok, const QString& message);
   void passwordSaved(bool ok);
   void undoneChanged();
+  void calendarsFound(int count);
 
  private:
   void passwordFinished();
@@ -72,6 +79,8 @@ class SyncSettingsBox : public QGroupBox {
   QLineEdit* passwordEdit_;
   QSpinBox* intervalSpin_;
   QPushButton* checkButton_;
+  QPushButton* findButton_;
+  QComboBox* calendarCombo_;
   QLabel* answerLabel_;
   QLabel* undoneLabel_;
   QListView* undoneView_;
