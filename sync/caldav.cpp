@@ -246,6 +246,7 @@ Outcome CalendarCollection::put(const std::string& href, const std::string& ics,
   else headers["If-Match"] = ifMatch;
   const HttpResponse r = http_.request("PUT", At(href), headers, ics);
   if (r.status == 412) return Outcome::Changed;
+  if (r.status == 429 || r.status == 503) return Outcome::Throttled;
   if (r.status != 200 && r.status != 201 && r.status != 204) {
     error = r.status ? "сервер ответил " + std::to_string(r.status) + " на запись " + Shown(href) + ": " +
                            Shown(r.body, 200)
@@ -268,6 +269,7 @@ Outcome CalendarCollection::put(const std::string& href, const std::string& ics,
 Outcome CalendarCollection::remove(const std::string& href, const std::string& ifMatch, std::string& error) {
   const HttpResponse r = http_.request("DELETE", At(href), {{"If-Match", ifMatch}});
   if (r.status == 412) return Outcome::Changed;
+  if (r.status == 429 || r.status == 503) return Outcome::Throttled;
   if (r.status == 404 || r.status == 410) return Outcome::Gone;
   if (r.status != 200 && r.status != 204) {
     error = r.status ? "сервер ответил " + std::to_string(r.status) + " на удаление " + Shown(href)

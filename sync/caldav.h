@@ -19,7 +19,8 @@ struct RemoteItem {
 };
 
 // How a call ended, for the pass and for the person.
-enum class Outcome { Done, Changed, Gone, Failed };
+// Throttled: the server asked for fewer requests (429 or 503) and took nothing.
+enum class Outcome { Done, Changed, Gone, Failed, Throttled };
 
 class CalendarCollection {
  public:
@@ -50,6 +51,7 @@ class CalendarCollection {
   // The href of a new event named by its UID, in this collection.
   std::string hrefFor(const std::string& uid) const;
   const std::string& url() const { return url_; }
+  bool stopped() const { return http_.stopped(); }  // cancelled or past the pass's time
 
  private:
   std::string At(const std::string& href) const;  // the URL of an item

@@ -1,7 +1,9 @@
 #include "sync/pass.h"
 
 #include <map>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "engine/dates.h"
 #include "engine/schedule.h"
@@ -52,6 +54,18 @@ struct FreeLines {
 
 enum class Side { Same, Changed, Gone };
 
+// Requests at once when a pass writes to the server, and the tries of one
+// the server answers with 429 or 503.
+constexpr std::size_t kParallelRequests = 4;
+constexpr int kThrottledTries = 3;
+
+// How a write went.
+struct Sent {
+  bool attempted = false;
+  Outcome outcome = Outcome::Failed;
+  std::string etag, error;
+};
+
 // A write to the server planned by the pass.
 struct ServerOp {
   enum Kind { Update, Create, Delete } kind;
@@ -72,12 +86,19 @@ class Pass {
         root_(root),
         user_(user),
         settings_(settings),
+        password_(password),
         http_(settings.login, password, settings.allowInsecure),
         calendar_(http_, settings.url) {}
 
   PassResult run(const PassOptions& options);
-  void setCancel(const std::atomic<bool>* cancel) { http_.setCancel(cancel); }
-  void setDeadline(std::chrono::steady_clock::time_point t) { http_.setDeadline(t); }
+  void setCancel(const std::atomic<bool>* cancel) {
+    cancel_ = cancel;
+    http_.setCancel(cancel);
+  }
+  void setDeadline(std::chrono::steady_clock::time_point t) {
+    deadline_ = t;
+    http_.setDeadline(t);
+  }
 
  private:
   bool read();
@@ -94,6 +115,10 @@ class Pass {
   }
   bool applyLocal();
   bool applyServer();
+  std::vector<Sent> sendAll(const std::vector<std::string>& texts);
+  Sent sendOne(CalendarCollection& calendar, const ServerOp& op, const std::string& text);
+  void merge(const ServerOp& op, const Sent& s, const std::string& text, std::vector<bool>& dropped,
+             bool& editsSettled);
   void catchUpToken(const std::vector<bool>& dropped);
   std::string freshUid(const std::string& line);
   bool fail(PassResult::Status status, const std::string& error) {
@@ -104,6 +129,10 @@ class Pass {
 
   std::string dir_, root_, user_;
   SyncSettings settings_;
+  std::string password_;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  std::atomic<int> allowedSenders_{1};  // requests at once; fewer once the server asks for it
   HttpClient http_;
   CalendarCollection calendar_;
   PassResult result_;
@@ -512,6 +541,61 @@ void Pass::catchUpToken(const std::vector<bool>& dropped) {
   token_ = newToken;
 }
 
+Sent Pass::sendOne(CalendarCollection& calendar, const ServerOp& op, const std::string& text) {
+  const SyncEntry& e = next_[op.entry];
+  Sent s;
+  s.attempted = true;
+  for (int tries = 0;; ++tries) {
+    s.outcome = op.kind == ServerOp::Delete
+                    ? calendar.remove(e.href, e.etag, s.error)
+                    : calendar.put(e.href, text, op.kind == ServerOp::Update ? e.etag : std::string(), s.etag,
+                                   s.error);
+    if (s.outcome != Outcome::Throttled || tries == kThrottledTries) break;
+    // The server asks for fewer requests: one at a time from now on, after a pause.
+    allowedSenders_ = 1;
+    for (int waited = 0; waited < 500 * (tries + 1) && !calendar.stopped(); waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (s.outcome == Outcome::Throttled) {
+    s.outcome = Outcome::Failed;
+    s.error = "сервер просит подождать (429 или 503) и после " + std::to_string(kThrottledTries + 1) + " попыток";
+  }
+  return s;
+}
+
+std::vector<Sent> Pass::sendAll(const std::vector<std::string>& texts) {
+  std::vector<Sent> sent(ops_.size());
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < ops_.size(); ++i)
+    if (ops_[i].kind == ServerOp::Delete || !texts[i].empty()) todo.push_back(i);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&](int id, CalendarCollection& calendar) {
+    while (!failed && id < allowedSenders_) {
+      const std::size_t k = next++;
+      if (k >= todo.size()) return;
+      sent[todo[k]] = sendOne(calendar, ops_[todo[k]], texts[todo[k]]);
+      if (sent[todo[k]].outcome == Outcome::Failed) failed = true;
+    }
+  };
+  // A few requests at once: a server's time per write, not the network, is what a first pass waits on.
+  const int senders = static_cast<int>(std::min<std::size_t>(kParallelRequests, todo.size()));
+  allowedSenders_ = std::max(senders, 1);
+  std::vector<std::unique_ptr<HttpClient>> clients;
+  std::vector<std::unique_ptr<CalendarCollection>> calendars;
+  std::vector<std::thread> threads;
+  for (int id = 1; id < senders; ++id) {
+    clients.push_back(std::make_unique<HttpClient>(settings_.login, password_, settings_.allowInsecure));
+    clients.back()->setCancel(cancel_);
+    clients.back()->setDeadline(deadline_);
+    calendars.push_back(std::make_unique<CalendarCollection>(*clients.back(), settings_.url));
+    threads.emplace_back(work, id, std::ref(*calendars.back()));
+  }
+  work(0, calendar_);
+  for (auto& t : threads) t.join();
+  return sent;
+}
+
 bool Pass::applyServer() {
   PassCounts& c = result_.counts;
   std::vector<bool> dropped(next_.size(), false);
@@ -528,60 +612,76 @@ bool Pass::applyServer() {
   };
   // What the store now holds is known before the server is written to.
   if (!save()) return false;
+  std::vector<std::string> texts(ops_.size());
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const ServerOp& op = ops_[i];
+    if (op.kind == ServerOp::Delete) continue;
+    const SyncEntry& e = next_[op.entry];
+    std::string why;
+    // An edit goes into the server's last text of the event where one is kept.
+    texts[i] = op.kind == ServerOp::Update && !e.text.empty() ? PatchedEventText(e.text, op.line, e.uid, why)
+                                                              : EventText(op.line, e.uid, why);
+    if (texts[i].empty()) {
+      note("запись «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) + "» не отправлена: " + why);
+      dropped[op.entry] = op.kind == ServerOp::Create;
+    }
+  }
+  const std::vector<Sent> sent = sendAll(texts);
   // The editor's replacements are let go once every update they led to is
   // on the server; until then they keep the edits' events their identity.
-  bool editsSettled = true;
-  for (const ServerOp& op : ops_) {
-    SyncEntry& e = next_[op.entry];
-    std::string error, etag, why;
-    if (op.kind == ServerOp::Delete) {
-      ++c.deletes;
-      const Outcome o = calendar_.remove(e.href, e.etag, error);
-      if (o == Outcome::Failed) return save() && fail(PassResult::ServerFailed, error);
-      // Changed there meanwhile: the next pass brings the change down.
-      if (o == Outcome::Changed) continue;
-      dropped[op.entry] = true;
-      ++c.sentDeleted;
+  bool editsSettled = true, failed = false;
+  std::string failure;
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const ServerOp& op = ops_[i];
+    const Sent& s = sent[i];
+    if (!s.attempted) {
+      editsSettled = editsSettled && op.kind != ServerOp::Update;
+      continue;  // after a failure: a new event stays pending, the rest is done again next time
+    }
+    ++(op.kind == ServerOp::Delete ? c.deletes : c.puts);
+    if (s.outcome == Outcome::Failed) {
+      if (!failed) failure = s.error;
+      failed = true;
+      editsSettled = false;
       continue;
     }
-    // An edit goes into the server's last text of the event where one is kept.
-    const std::string text = op.kind == ServerOp::Update && !e.text.empty()
-                                 ? PatchedEventText(e.text, op.line, e.uid, why)
-                                 : EventText(op.line, e.uid, why);
-    if (text.empty()) {
-      result_.notes.push_back("запись «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) + "» не отправлена: " + why);
-      dropped[op.entry] = op.kind == ServerOp::Create;
-      continue;
-    }
-    ++c.puts;
-    const Outcome o =
-        calendar_.put(e.href, text, op.kind == ServerOp::Update ? e.etag : std::string(), etag, error);
-    if (o == Outcome::Failed) {
-      dropped[op.entry] = dropped[op.entry] || op.kind == ServerOp::Create;
-      return save() && fail(PassResult::ServerFailed, error);
-    }
-    if (o == Outcome::Changed && op.kind == ServerOp::Update) editsSettled = false;
-    if (o == Outcome::Changed) {
-      undo(UndoneItem::Kind::Refused, op.line,
-           "сервер не принял " + std::string(op.kind == ServerOp::Create ? "новое" : "изменённое") +
-               " событие «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) +
-               "» (412: там уже другое); следующая синхронизация сверит его с сервером");
-      // Changed there meanwhile (or, for a new event, written by a pass
-      // that was cut short): the next pass sorts it out from what is there.
-      if (op.kind == ServerOp::Create) dropped[op.entry] = true;
-      continue;
-    }
-    e.record = op.line;
-    e.etag = etag;
-    e.pending = false;
-    if (!e.text.empty()) e.text = Kept(text);
-    if (op.kind == ServerOp::Create) ++c.sentNew;
-    else ++c.sentChanged;
+    merge(op, s, texts[i], dropped, editsSettled);
   }
+  if (failed) return save() && fail(PassResult::ServerFailed, failure);
   catchUpToken(dropped);
   if (!save()) return false;
   if (editsSettled && !edits_.empty()) (void)DropEdits(dir_, edits_.size());
   return true;
+}
+
+void Pass::merge(const ServerOp& op, const Sent& s, const std::string& text, std::vector<bool>& dropped,
+                 bool& editsSettled) {
+  PassCounts& c = result_.counts;
+  SyncEntry& e = next_[op.entry];
+  if (op.kind == ServerOp::Delete) {
+    // Changed there meanwhile: the next pass brings the change down.
+    if (s.outcome == Outcome::Changed) return;
+    dropped[op.entry] = true;
+    ++c.sentDeleted;
+    return;
+  }
+  if (s.outcome == Outcome::Changed) {
+    if (op.kind == ServerOp::Update) editsSettled = false;
+    undo(UndoneItem::Kind::Refused, op.line,
+         "сервер не принял " + std::string(op.kind == ServerOp::Create ? "новое" : "изменённое") + " событие «" +
+             Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) +
+             "» (412: там уже другое); следующая синхронизация сверит его с сервером");
+    // Changed there meanwhile (or, for a new event, written by a pass that
+    // was cut short): the next pass sorts it out from what is there.
+    if (op.kind == ServerOp::Create) dropped[op.entry] = true;
+    return;
+  }
+  e.record = op.line;
+  e.etag = s.etag;
+  e.pending = false;
+  if (!e.text.empty()) e.text = Kept(text);
+  if (op.kind == ServerOp::Create) ++c.sentNew;
+  else ++c.sentChanged;
 }
 
 void Pass::holdMassDeletion() {

@@ -175,6 +175,9 @@ void MisbehavingServer::serve(int fd) {
       hook = hook_;
       after = after_;
     }
+    const int now = ++inFlight_;
+    for (int seen = maxInFlight_; now > seen && !maxInFlight_.compare_exchange_weak(seen, now);) {
+    }
     std::optional<HttpAnswer> answer = hook ? hook(r) : std::nullopt;
     if (!answer || (answer->drop && answer->takeIn)) {
       const bool drop = answer && answer->drop;
@@ -182,6 +185,7 @@ void MisbehavingServer::serve(int fd) {
       answer->drop = drop;
     }
     if (after) after(r);
+    --inFlight_;
     if (answer->drop) break;
     std::string head = "HTTP/1.1 " + std::to_string(answer->status) + " " + Reason(answer->status) + "\r\n";
     if (!answer->headers.count("Content-Length"))

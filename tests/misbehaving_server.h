@@ -49,6 +49,9 @@ class MisbehavingServer {
   void setAfter(std::function<void(const HttpRequest&)> after);
 
   std::vector<HttpRequest> requests() const;
+  // The most requests under way at once since the last reset.
+  int maxInFlight() const { return maxInFlight_; }
+  void resetInFlight() { maxInFlight_ = inFlight_.load(); }
   int requestCount() const;
   // The calendar's events: href to body.
   std::map<std::string, std::string> events() const;
@@ -67,6 +70,7 @@ class MisbehavingServer {
   std::string failure_;
   int port_ = 0, listenFd_ = -1;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> inFlight_{0}, maxInFlight_{0};
   mutable std::mutex mutex_;
   std::vector<std::thread> threads_;
   std::vector<int> clients_;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "engine/text.h"
 #include "misbehaving_server.h"
@@ -554,6 +556,65 @@ TEST_F(SyncHostile, AnEditHereKeepsWhatAnotherProgramPutInTheEvent) {
     EXPECT_NE(sent.find(kept), std::string::npos) << kept << "\n" << sent;
   EXPECT_EQ(sync::RecordOfEvent(sent).record, edited);
   EXPECT_EQ(root.pass().counts.puts, 0) << "converged";
+}
+
+}  // namespace
+}  // namespace krav
+
+namespace krav {
+namespace {
+
+// A first pass sends a few requests at once, and one at a time once the
+// server answers 429; a server that keeps answering 503 fails the pass with
+// nothing lost.
+TEST_F(SyncHostile, WritesGoAFewAtOnceAndFewerWhenTheServerAsks) {
+  const Lines reminders = Reminders(16);
+  Root root(server_);
+  root.setStore(reminders);
+  server_.setHook([](const test::HttpRequest& r) -> std::optional<test::HttpAnswer> {
+    if (r.method == "PUT") std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return std::nullopt;
+  });
+  server_.resetInFlight();
+  ASSERT_EQ(root.pass().counts.sentNew, 16);
+  EXPECT_GE(server_.maxInFlight(), 2);
+  EXPECT_LE(server_.maxInFlight(), 4);
+
+  Root slow(server_, "slow");
+  server_.clearEvents();
+  slow.setStore(reminders);
+  std::atomic<int> puts{0}, during{0}, mostLater{0};
+  server_.setHook([&](const test::HttpRequest& r) -> std::optional<test::HttpAnswer> {
+    if (r.method != "PUT") return std::nullopt;
+    const int n = ++puts;
+    if (n == 3) return test::HttpAnswer{429, {{"Retry-After", "1"}}, {}};
+    // Well after the 429 (the writes under way then have ended): one at a time.
+    const int now = ++during;
+    if (n > 8) mostLater = std::max(mostLater.load(), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    --during;
+    return std::nullopt;
+  });
+  PassResult r = slow.pass();
+  ASSERT_EQ(r.status, PassResult::Done) << r.error;
+  EXPECT_EQ(r.counts.sentNew, 16);
+  EXPECT_EQ(mostLater, 1);
+  EXPECT_EQ(ServerRecords(server_), Sorted(reminders));
+
+  Root refused(server_, "refused");
+  server_.clearEvents();
+  refused.setStore(reminders);
+  server_.setHook([](const test::HttpRequest& r) -> std::optional<test::HttpAnswer> {
+    if (r.method == "PUT") return test::HttpAnswer{503, {}, {}};
+    return std::nullopt;
+  });
+  r = refused.pass();
+  EXPECT_EQ(r.status, PassResult::ServerFailed);
+  EXPECT_NE(r.error.find("503"), std::string::npos) << r.error;
+  server_.setHook(nullptr);
+  ASSERT_EQ(refused.pass().status, PassResult::Done);
+  EXPECT_EQ(ServerRecords(server_), Sorted(reminders));
+  EXPECT_EQ(Sorted(refused.store()), Sorted(reminders));
 }
 
 }  // namespace
