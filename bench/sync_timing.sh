@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The synchronisation's speed against a local Radicale, Release build: the
-# first pass of 1,000 reminders into an empty calendar, then a pass with
-# nothing changed, each as the whole messctl process (hyperfine for the
-# second). Installs what it needs through scripts/deps.sh.
+# first pass of 1,000 reminders into an empty calendar, beside vdirsyncer
+# uploading the same events into a second calendar of the same server, then a
+# pass with nothing changed beside vdirsyncer's, each as the whole process
+# (hyperfine for the last). Installs what it needs through scripts/deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,7 +14,7 @@ for tool in hyperfine curl; do
   }
 done
 cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DKRAV_BENCH=ON -DKRAV_TESTS=OFF >/dev/null
-cmake --build build-rel -j"$(nproc)" --target messctl make_compare_data
+cmake --build build-rel -j"$(nproc)" --target messctl messctl-full make_compare_data
 work=$(mktemp -d /tmp/krav-sync-timing-XXXXXX)
 port=$((20000 + RANDOM % 20000))
 echo "test:secret" > "$work/users"
@@ -33,8 +34,30 @@ printf 'secret\n' > "$dir/sync.pass"
 chmod 600 "$dir/sync.pass"
 echo "first pass of $count reminders into an empty calendar:"
 start=$(date +%s%N)
-build-rel/tools/messctl sync --root "$work/root" --user bench
+# 3: done, with something left undone (a generated record with no event form).
+build-rel/tools/messctl sync --root "$work/root" --user bench || [ $? -eq 3 ]
 end=$(date +%s%N)
-echo "  $(( (end - start) / 1000000 )) ms"
-hyperfine --warmup 1 --runs "${RUNS:-10}" -N -n "a pass with nothing changed ($count reminders)" \
-  "build-rel/tools/messctl sync --root $work/root --user bench"
+ours=$(( (end - start) / 1000000 ))
+echo "  messctl: $ours ms"
+
+# The same events, as Radicale keeps them, uploaded by vdirsyncer into a
+# second calendar of the same server.
+url2="http://127.0.0.1:$port/test/cal2/"
+curl -s -o /dev/null -u test:secret -X MKCALENDAR "$url2"
+mkdir -p "$work/vd/ics" "$work/vd/status"
+cp "$work/store/collection-root/test/cal/"*.ics "$work/vd/ics/"
+printf '%s\n' '[general]' "status_path = \"$work/vd/status/\"" '[pair cal]' 'a = "remote"' 'b = "local"' \
+  'collections = null' 'conflict_resolution = "b wins"' '[storage remote]' 'type = "caldav"' \
+  "url = \"$url2\"" 'username = "test"' 'password = "secret"' '[storage local]' 'type = "filesystem"' \
+  "path = \"$work/vd/ics/\"" 'fileext = ".ics"' > "$work/vd/config"
+vdirsyncer -c "$work/vd/config" discover >/dev/null </dev/null
+start=$(date +%s%N)
+vdirsyncer -c "$work/vd/config" sync >/dev/null </dev/null
+end=$(date +%s%N)
+theirs=$(( (end - start) / 1000000 ))
+echo "  vdirsyncer, $(ls "$work/vd/ics" | wc -l) events: $theirs ms"
+echo "  messctl / vdirsyncer: $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
+
+hyperfine --warmup 1 --runs "${RUNS:-10}" -N -i \
+  -n "messctl, nothing changed ($count reminders)" "build-rel/tools/messctl sync --root $work/root --user bench" \
+  -n "vdirsyncer, nothing changed" "vdirsyncer -c $work/vd/config sync"

@@ -101,6 +101,16 @@ icalproperty* XProperty(icalcomponent* ev, const char* wanted) {
   return nullptr;
 }
 
+// A UID or title as a skipped event is named: at most 120 bytes, cut at a
+// UTF-8 character's boundary, so that the reason after it is seen.
+std::string Brief(const std::string& text) {
+  constexpr std::size_t kLimit = 120;
+  if (text.size() <= kLimit) return text;
+  std::size_t cut = kLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+  return text.substr(0, cut) + "…";
+}
+
 // Why libical or the strict reading refused a part of the event; empty when neither did.
 std::string RefusedPart(icalcomponent* ev) {
   if (icalproperty* x = XProperty(ev, kRefusedRuleProperty))
@@ -183,7 +193,9 @@ bool ImportCalendar(const std::string& text, bool withActions, Imported& out, st
     const char* uidText = icalcomponent_get_uid(ev);
     const char* summaryText = icalcomponent_get_summary(ev);
     const std::string uid = uidText ? uidText : "", summary = summaryText ? summaryText : "";
-    auto skip = [&](const std::string& why) { out.skipped.push_back(uid + " \"" + summary + "\": " + why); };
+    auto skip = [&](const std::string& why) {
+      out.skipped.push_back(Brief(uid) + " \"" + Brief(summary) + "\": " + why);
+    };
     if (const std::string why = RefusedPart(ev); !why.empty()) {
       skip(why);
       continue;

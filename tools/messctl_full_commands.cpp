@@ -18,6 +18,7 @@
 #include "shell/paths.h"
 #include "sync/discovery.h"
 #include "sync/pass.h"
+#include "sync/server_text.h"
 #include "sync/settings.h"
 #include "tools/ics.h"
 
@@ -89,7 +90,8 @@ int ImportIcs(const Command& c) {
   ics::Imported imported;
   std::string error;
   if (!ics::ImportCalendar(text, c.withActions, imported, error)) return Fail(file + ": " + error);
-  for (const auto& s : imported.skipped) std::cerr << "messctl: пропущено " << s << "\n";
+  // A calendar file's texts reach the terminal with their control characters escaped.
+  for (const auto& s : imported.skipped) std::cerr << "messctl: пропущено " << sync::Shown(s, 400) << "\n";
   // Records already in the store are not added twice: the check and the
   // append are one locked update, so imports at once add each record once.
   Lines added;
@@ -113,7 +115,7 @@ int ImportIcs(const Command& c) {
   // Each action added names the program and arguments it will start.
   for (const auto& a : imported.actions)
     if (std::find(added.begin(), added.end(), a.record) != added.end())
-      std::cout << (dryRun ? "запускало бы: " : "будет запускать: ") << a.description << "\n";
+      std::cout << (dryRun ? "запускало бы: " : "будет запускать: ") << sync::Shown(a.description, 400) << "\n";
   std::cout << (dryRun ? "добавилось бы " : "добавлено ") << added.size() << ", пропущено "
             << imported.skipped.size() << ", уже были " << already << "\n";
   return 0;
