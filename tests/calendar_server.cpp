@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,10 @@ CalendarServer::CalendarServer(std::string kind) : kind_(std::move(kind)) {
   dir_ = tmpl;
   const int port = FreePort();
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  if (kind_ == "davical") {
+    startDavical(port);
+    return;
+  }
   std::vector<std::string> args;
   if (kind_ == "radicale") {
     login_ = "test";
@@ -116,7 +121,47 @@ CalendarServer::CalendarServer(std::string kind) : kind_(std::move(kind)) {
   }
 }
 
+static int Script(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void CalendarServer::startDavical(int port) {
+  // PostgreSQL and Apache run as users of their own: the folder must let them in.
+  ::chmod(dir_.c_str(), 0755);
+  login_ = "admin";
+  password_ = "krav-test-" + std::to_string(port);
+  url_ = "http://127.0.0.1:" + std::to_string(port) + "/caldav.php/admin/calendar/";
+  const std::string script = std::string(KRAV_SOURCE_DIR) + "/tests/servers/davical.sh";
+  const std::string log = dir_ + "/server.log";
+  if (Script({"/bin/bash", script, "start", dir_ + "/davical", std::to_string(port), password_}, log) != 0) {
+    failure_ = "DAViCal did not start (scripts/deps.sh installs it); see " + log;
+    return;
+  }
+  davical_ = true;
+  sync::HttpClient http(login_, password_, false);
+  const sync::HttpResponse r = http.request("MKCALENDAR", url_, {});
+  if (r.status != 201) failure_ = "MKCALENDAR answered " + std::to_string(r.status) + " " + r.error;
+}
+
 void CalendarServer::stop() {
+  if (davical_) {
+    Script({"/bin/bash", std::string(KRAV_SOURCE_DIR) + "/tests/servers/davical.sh", "stop", dir_ + "/davical"},
+           dir_ + "/server.log");
+    davical_ = false;
+  }
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   int status = 0;

@@ -12,7 +12,8 @@ namespace krav::test {
 
 class CalendarServer {
  public:
-  // kind: "radicale" or "xandikos".
+  // kind: "radicale", "xandikos" or "davical" (PostgreSQL and Apache with
+  // PHP, started by tests/servers/davical.sh in the server's folder).
   explicit CalendarServer(std::string kind);
   ~CalendarServer();
   CalendarServer(const CalendarServer&) = delete;
@@ -27,8 +28,11 @@ class CalendarServer {
   void stop();
 
  private:
+  void startDavical(int port);
+
   std::string kind_, dir_, url_, login_, password_, failure_;
   pid_t pid_ = -1;
+  bool davical_ = false;  // running: stopped through its script
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment.

@@ -547,7 +547,10 @@ TEST_P(Sync, AServersAddressLeadsToItsCalendarsAndIsNoCalendarItself) {
   a.settings().url = origin + "/";
   const PassResult r = a.pass();
   EXPECT_EQ(r.status, PassResult::ServerFailed);
-  EXPECT_NE(r.error.find("не календарь"), std::string::npos) << r.error;
+  // DAViCal answers 500 to a listing of its root: a failure all the same.
+  if (std::string(GetParam()) != "davical") {
+    EXPECT_NE(r.error.find("не календарь"), std::string::npos) << r.error;
+  }
   EXPECT_TRUE(items().empty());
 
   const std::string ini = shell::UserSettingsFile(a.dir());
@@ -566,7 +569,7 @@ TEST_P(Sync, AServersAddressLeadsToItsCalendarsAndIsNoCalendarItself) {
   EXPECT_NE(out.find(server_->url() + "\t"), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Sync, ::testing::Values("radicale", "xandikos"),
+INSTANTIATE_TEST_SUITE_P(Servers, Sync, ::testing::Values("radicale", "xandikos", "davical"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
