@@ -5,12 +5,12 @@
 // texts, which a first pass cannot do without.
 #include <benchmark/benchmark.h>
 
-#include "generate.h"
 #include "engine/store.h"
+#include "generate.h"
+#include "misbehaving_server.h"
 #include "platform/files.h"
 #include "sync/events.h"
 #include "sync/pass.h"
-#include "misbehaving_server.h"
 
 namespace {
 

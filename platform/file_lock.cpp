@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/files.h"
 

@@ -71,7 +71,7 @@ struct Multistatus {
   std::vector<std::string> removed;
   std::string syncToken;
   std::vector<std::string> calendars;  // the hrefs of the collections that are calendars
-  std::string refused;  // why a multistatus was not taken (a bad href or ETag, a DOCTYPE), UTF-8
+  std::string refused;                 // why a multistatus was not taken (a bad href or ETag, a DOCTYPE), UTF-8
 };
 // A server's XML read without any entity: nothing (refused saying why when
 // it declares a document type) when it is none or too large. The caller

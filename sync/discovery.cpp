@@ -161,8 +161,9 @@ bool DiscoverCalendars(HttpClient& http, const std::string& address, std::vector
   std::vector<Resource> here;
   if (!finder.ask(PathOf(address), 0, here, error)) return false;
   if (!here.empty() && here.front().calendar) {
-    found.push_back({finder.origin() + (here.front().href.back() == '/' ? here.front().href : here.front().href + "/"),
-                     here.front().name});
+    found.push_back(
+        {finder.origin() + (here.front().href.back() == '/' ? here.front().href : here.front().href + "/"),
+         here.front().name});
     return true;
   }
   std::string home;

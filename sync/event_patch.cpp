@@ -140,8 +140,8 @@ std::string PatchedEventText(const std::string& serverText, const std::string& r
   icalcomponent* ev = OnlyEvent(server.get());
   icalcomponent* own = OnlyEvent(mine.get());
   if (!ev || !own) return fresh;
-  for (const icalproperty_kind kind : {ICAL_SUMMARY_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DTSTAMP_PROPERTY,
-                                       ICAL_X_PROPERTY})
+  for (const icalproperty_kind kind :
+       {ICAL_SUMMARY_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_X_PROPERTY})
     Replace(ev, own, kind);
   MoveStart(ev, own);
   UntilInUtc(ev);

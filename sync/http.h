@@ -17,9 +17,9 @@ namespace krav::sync {
 constexpr std::size_t kMaxAnswerBytes = 32u << 20;
 
 struct HttpResponse {
-  long status = 0;    // 0: no answer (error says why)
-  std::string error;  // the transport's failure, never holding the password
-  std::string etag;   // the ETag header, as sent
+  long status = 0;       // 0: no answer (error says why)
+  std::string error;     // the transport's failure, never holding the password
+  std::string etag;      // the ETag header, as sent
   std::string location;  // the Location header of a redirection, as sent
   std::string body;
 };

@@ -142,7 +142,8 @@ class Pass {
   bool firstPass_ = false;  // nothing known yet of this calendar
   std::vector<UndoneItem> lastUndone_;
   std::map<std::string, std::string> toldNow_;  // what this pass told of an href or a record
-  std::string savedState_;  // the state as loaded, to write only a changed one  // the state as loaded, to write only a changed one
+  std::string savedState_;  // the state as loaded, to write only a changed one  // the state as loaded, to write
+                            // only a changed one
   std::vector<Edit> edits_;
   FreeLines free_;
   std::vector<std::string> current_;  // per entry: its record after the editor's replacements
@@ -161,7 +162,7 @@ class Pass {
 
   std::vector<SyncEntry> next_;
   std::vector<SyncEntry> unlinked_;  // records kept off the server by the person's choice, or waiting for it
-  std::set<std::string> nextUids_;  // the UIDs of next_
+  std::set<std::string> nextUids_;   // the UIDs of next_
   std::vector<ServerOp> ops_;
   Lines adds_;
   std::vector<std::string> removals_;
@@ -382,8 +383,8 @@ void Pass::decide() {
       if (event.record.empty()) {
         // Left alone on the server and told once, for this version.
         if (!e.foreign) {
-          note("событие " + Summary(event) + " не ложится точно на запись; оставлено на сервере: " +
-               Shown(event.why, 200));
+          note("событие " + Summary(event) +
+               " не ложится точно на запись; оставлено на сервере: " + Shown(event.why, 200));
           toldNow_[e.href] = result_.notes.back();
         }
         e.foreign = true;
@@ -446,8 +447,8 @@ void Pass::decide() {
       e.uid.clear();
       e.foreign = true;
     } else if (r.event.record.empty()) {
-      note("событие " + Summary(r.event) + " не ложится точно на запись; оставлено на сервере: " +
-           Shown(r.event.why, 200));
+      note("событие " + Summary(r.event) +
+           " не ложится точно на запись; оставлено на сервере: " + Shown(r.event.why, 200));
       toldNow_[r.href] = result_.notes.back();
       e.foreign = true;
     } else {
@@ -546,10 +547,10 @@ Sent Pass::sendOne(CalendarCollection& calendar, const ServerOp& op, const std::
   Sent s;
   s.attempted = true;
   for (int tries = 0;; ++tries) {
-    s.outcome = op.kind == ServerOp::Delete
-                    ? calendar.remove(e.href, e.etag, s.error)
-                    : calendar.put(e.href, text, op.kind == ServerOp::Update ? e.etag : std::string(), s.etag,
-                                   s.error);
+    s.outcome =
+        op.kind == ServerOp::Delete
+            ? calendar.remove(e.href, e.etag, s.error)
+            : calendar.put(e.href, text, op.kind == ServerOp::Update ? e.etag : std::string(), s.etag, s.error);
     if (s.outcome != Outcome::Throttled || tries == kThrottledTries) break;
     // The server asks for fewer requests: one at a time from now on, after a pause.
     allowedSenders_ = 1;

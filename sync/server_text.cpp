@@ -32,7 +32,11 @@ std::string Shown(std::string_view text, std::size_t limit) {
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t control = ControlAt(text, i);
-    const std::size_t length = control ? control : lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    std::size_t length = control ? control : lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    // A sequence cut short or broken stands as its lead byte alone: what
+    // follows is looked at on its own (it may be a control character).
+    for (std::size_t k = 1; !control && k < length; ++k)
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) length = 1;
     if (i + length > limit) break;  // cut at a character's boundary
     for (std::size_t k = 0; k < control; ++k) {
       char hex[8];

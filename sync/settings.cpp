@@ -73,7 +73,8 @@ bool ReadPasswordFile(const std::string& dataDir, std::string& password, std::st
   const bool statOk = ::fstat(fd, &st) == 0;
   if (!statOk || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
     ::close(fd);
-    error = "файл пароля " + path + " должен быть обычным файлом, принадлежать вам и быть закрыт для остальных (chmod 600)";
+    error = "файл пароля " + path +
+            " должен быть обычным файлом, принадлежать вам и быть закрыт для остальных (chmod 600)";
     return false;
   }
   // One byte more than a password may have, to tell a longer file.

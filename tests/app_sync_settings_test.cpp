@@ -20,14 +20,14 @@
 #include "calendar_server.h"
 #include "misbehaving_server.h"
 #include "platform/encoding.h"
-#include "sync/events.h"
-#include "sync/http.h"
-#include "sync/undone.h"
 #include "platform/ini.h"
 #include "qt_support.h"
 #include "shell/paths.h"
 #include "support.h"
+#include "sync/events.h"
+#include "sync/http.h"
 #include "sync/settings.h"
+#include "sync/undone.h"
 
 namespace krav {
 namespace {

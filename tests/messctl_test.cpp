@@ -569,10 +569,11 @@ TEST(MessctlIcs, ExportImportDryRunAndBadFiles) {
 TEST(MessctlIcs, SkippedEventsAreNamedWithoutControlCharacters) {
   test::TempRoot t;
   const std::string file = t.root() + "odd.ics";
-  ASSERT_TRUE(SaveBytes(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\n"
-                              "UID:odd-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
-                              "RRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1\r\nSUMMARY:\x1b]0;title\x07\x1b[2J" +
-                                  std::string(3000, 'z') + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+  ASSERT_TRUE(SaveBytes(file,
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\n"
+                        "UID:odd-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
+                        "RRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1\r\nSUMMARY:\x1b]0;title\x07\x1b[2J" +
+                            std::string(3000, 'z') + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
   const ToolRun r = RunCommand(std::string(KRAV_BUILD_DIR) + "/tools/messctl import-ics --root " + t.root() +
                                " --user " + t.user() + " " + file + " 2>&1");
   EXPECT_EQ(r.status, 0);

@@ -51,7 +51,8 @@ bool ReadRequest(int fd, std::string& pending, HttpRequest& r) {
   r.path = first.substr(r.method.size() + 1, first.rfind(' ') - r.method.size() - 1);
   while (lineEnd != std::string::npos && lineEnd < head.size()) {
     const std::size_t next = head.find("\r\n", lineEnd + 2);
-    const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+    const std::string line =
+        head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
     const std::size_t colon = line.find(':');
     if (colon != std::string::npos) r.headers[Lower(line.substr(0, colon))] = Trim(line.substr(colon + 1));
     lineEnd = next;

@@ -28,7 +28,7 @@ struct HttpAnswer {
   int status = 200;
   std::map<std::string, std::string> headers;
   std::string body;
-  bool drop = false;  // the connection closed without an answer
+  bool drop = false;    // the connection closed without an answer
   bool takeIn = false;  // with drop: the calendar takes the request in first
 };
 

@@ -136,7 +136,8 @@ TEST(SecondDevice, KhalsChangesArriveAndAnEditHereKeepsWhatKhalPutIn) {
                   "--alarms", "15m", "-r", "weekly"});
   device.khalNew({"15.12.2026", "День рождения"});
   device.khalNew({"11.12.2026", "18:00", "19:00", "Бассейн", "-r", "daily"});
-  device.edit("SUMMARY:Бассейн", "RRULE:FREQ=DAILY", "RRULE:FREQ=DAILY\nEXDATE;TZID=Europe/Moscow:20261213T180000");
+  device.edit("SUMMARY:Бассейн", "RRULE:FREQ=DAILY",
+              "RRULE:FREQ=DAILY\nEXDATE;TZID=Europe/Moscow:20261213T180000");
   device.edit("SUMMARY:Зарядка", "SUMMARY:Зарядка", "SUMMARY:Зарядка утром");
   ASSERT_TRUE(RemoveFile(device.fileWith("SUMMARY:Ёлка")));
   device.sync();
@@ -176,8 +177,8 @@ TEST(SecondDevice, KhalsChangesArriveAndAnEditHereKeepsWhatKhalPutIn) {
   EXPECT_EQ(r.counts.sentChanged, 1);
   device.sync();
   const std::string text = SecondDevice::read(device.fileWith("Планёрка у директора"));
-  for (const char* kept : {"TZID=Europe/Moscow", "TRIGGER:-PT15M", "LOCATION:Переговорная",
-                           "DESCRIPTION:Повестка", "BEGIN:VTIMEZONE"})
+  for (const char* kept : {"TZID=Europe/Moscow", "TRIGGER:-PT15M", "LOCATION:Переговорная", "DESCRIPTION:Повестка",
+                           "BEGIN:VTIMEZONE"})
     EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
   EXPECT_EQ(device.count(), 4u);
 }

@@ -13,7 +13,11 @@
 #include <set>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "engine/text.h"
+#include "host/sync_runner.h"
 #include "misbehaving_server.h"
 #include "platform/encoding.h"
 #include "platform/file_lock.h"
@@ -222,7 +226,8 @@ TEST_F(SyncHostile, ServerTextsCannotForgeTheStateOrTakeThePasswordElsewhere) {
         std::string("<d:href>/cal/a\tb.ics</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag>")}) {
     server_.setHook([&](const test::HttpRequest& r) -> std::optional<test::HttpAnswer> {
       if (r.method != "PROPFIND") return std::nullopt;
-      return test::HttpAnswer{207, {},
+      return test::HttpAnswer{207,
+                              {},
                               "<d:multistatus xmlns:d=\"DAV:\"><d:response>" + item +
                                   "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
                                   "</d:multistatus>"};
@@ -266,7 +271,7 @@ TEST_F(SyncHostile, ControlCharactersFromTheServerAreNeitherKeptNorPrinted) {
   };
   server_.putEvent("/cal/tab.ics", event("a\tb", "Вкладка", ""));
   server_.putEvent("/cal/esc.ics", event("esc-1", "\x1b]0;взлом\x07" + std::string(5000, 'z'),
-                                          "RRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1\r\n"));
+                                         "RRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=1\r\n"));
   server_.putEvent("/cal/ok.ics", event("ok-1", "Обычное", ""));
   const PassResult r = root.pass();
   ASSERT_EQ(r.status, PassResult::Done) << r.error;
@@ -284,6 +289,7 @@ TEST_F(SyncHostile, ControlCharactersFromTheServerAreNeitherKeptNorPrinted) {
   EXPECT_EQ(sync::Shown("a\x1b[2Jb"), "a\\x1b[2Jb");
   EXPECT_EQ(sync::Shown("ёж", 3), "ё…") << "cut at a character's boundary";
   EXPECT_EQ(sync::Shown("x\xc2\x9by"), "x\\xc2\\x9by") << "a C1 control in UTF-8";
+  EXPECT_EQ(sync::Shown(std::string("\xc2\x00\x1b", 3)), "\xc2\\x00\\x1b") << "a broken sequence hides nothing";
 }
 
 // An interval goes to the server as the exact rule of its step, and one that
@@ -292,12 +298,9 @@ TEST(SyncEvents, AnIntervalIsSentAsItsExactRuleOrNotAtAll) {
   const struct {
     const char* step;
     const char* rule;
-  } cases[] = {{"6|30|0|0", "FREQ=DAILY;INTERVAL=30"},
-               {"6|0|10|0", "FREQ=HOURLY;INTERVAL=10"},
-               {"6|0|1|30", "FREQ=MINUTELY;INTERVAL=90"},
-               {"6|25|0|0", "FREQ=DAILY;INTERVAL=25"},
-               {"6|30|1|0", "FREQ=HOURLY;INTERVAL=721"},
-               {"6|22|18|7", "FREQ=MINUTELY;INTERVAL=32767"}};
+  } cases[] = {{"6|30|0|0", "FREQ=DAILY;INTERVAL=30"},    {"6|0|10|0", "FREQ=HOURLY;INTERVAL=10"},
+               {"6|0|1|30", "FREQ=MINUTELY;INTERVAL=90"}, {"6|25|0|0", "FREQ=DAILY;INTERVAL=25"},
+               {"6|30|1|0", "FREQ=HOURLY;INTERVAL=721"},  {"6|22|18|7", "FREQ=MINUTELY;INTERVAL=32767"}};
   for (const auto& c : cases) {
     std::string why;
     const std::string record = test::Record("3", c.step, "11|01.12.2026|09:30", "", "i");
@@ -370,12 +373,15 @@ PassResult PassWith(const Root& root, PassOptions::Unmatched unmatched, bool con
   PassOptions options;
   options.unmatched = unmatched;
   options.confirmDeletions = confirm;
-  return sync::RunPass(root.t().root(), root.t().user(), [&] {
-    sync::SyncSettings s;
-    std::string error;
-    EXPECT_TRUE(sync::ReadSyncSettings(root.dir(), s, error)) << error;
-    return s;
-  }(), kPassword, options);
+  return sync::RunPass(
+      root.t().root(), root.t().user(),
+      [&] {
+        sync::SyncSettings s;
+        std::string error;
+        EXPECT_TRUE(sync::ReadSyncSettings(root.dir(), s, error)) << error;
+        return s;
+      }(),
+      kPassword, options);
 }
 
 std::vector<UndoneItem::Kind> Kinds(const std::vector<UndoneItem>& items) {
@@ -433,10 +439,11 @@ TEST_F(SyncHostile, AFirstPassAgainstACalendarWithEventsSendsNothingUnmatched) {
 // hold stays listed while it is there, and a server that refuses every
 // write is named, not counted as success.
 TEST_F(SyncHostile, WhatAPassLeavesUndoneIsListedAndMessctlExits3) {
-  server_.putEvent("/cal/odd.ics",
-                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:odd-1\r\n"
-                   "DTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
-                   "RRULE:FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1\r\nSUMMARY:Отчёт\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  server_.putEvent(
+      "/cal/odd.ics",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:odd-1\r\n"
+      "DTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
+      "RRULE:FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1\r\nSUMMARY:Отчёт\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   Root root(server_);
   EXPECT_EQ(root.messctl(), 3);
   std::vector<UndoneItem> undone;
@@ -454,8 +461,8 @@ TEST_F(SyncHostile, WhatAPassLeavesUndoneIsListedAndMessctlExits3) {
   PassResult r = root.pass();
   ASSERT_EQ(r.status, PassResult::Done) << r.error;
   EXPECT_EQ(r.counts.sentNew, 0);
-  EXPECT_EQ(Kinds(r.undone), (std::vector<UndoneItem::Kind>{UndoneItem::Kind::EventNotTaken,
-                                                            UndoneItem::Kind::Refused}));
+  EXPECT_EQ(Kinds(r.undone),
+            (std::vector<UndoneItem::Kind>{UndoneItem::Kind::EventNotTaken, UndoneItem::Kind::Refused}));
   server_.setHook(nullptr);
   server_.clearEvents();
   EXPECT_EQ(root.messctl(), 0);
@@ -549,10 +556,10 @@ TEST_F(SyncHostile, AnEditHereKeepsWhatAnotherProgramPutInTheEvent) {
   ASSERT_EQ(r.status, PassResult::Done) << r.error;
   EXPECT_EQ(r.counts.sentChanged, 1);
   const std::string sent = server_.events().at("/cal/other-7.ics");
-  for (const char* kept : {"LOCATION:Переговорная 3", "DESCRIPTION:Повестка в почте", "TRIGGER:-PT15M",
-                           "BEGIN:VTIMEZONE", "DTSTART;TZID=Europe/Moscow:20261210T110000",
-                           "DTEND;TZID=Europe/Moscow:20261210T123000", "SUMMARY:Планёрка у директора",
-                           "SEQUENCE:3", "UID:other-7"})
+  for (const char* kept :
+       {"LOCATION:Переговорная 3", "DESCRIPTION:Повестка в почте", "TRIGGER:-PT15M", "BEGIN:VTIMEZONE",
+        "DTSTART;TZID=Europe/Moscow:20261210T110000", "DTEND;TZID=Europe/Moscow:20261210T123000",
+        "SUMMARY:Планёрка у директора", "SEQUENCE:3", "UID:other-7"})
     EXPECT_NE(sent.find(kept), std::string::npos) << kept << "\n" << sent;
   EXPECT_EQ(sync::RecordOfEvent(sent).record, edited);
   EXPECT_EQ(root.pass().counts.puts, 0) << "converged";
@@ -615,6 +622,40 @@ TEST_F(SyncHostile, WritesGoAFewAtOnceAndFewerWhenTheServerAsks) {
   ASSERT_EQ(refused.pass().status, PassResult::Done);
   EXPECT_EQ(ServerRecords(server_), Sorted(reminders));
   EXPECT_EQ(Sorted(refused.store()), Sorted(reminders));
+}
+
+}  // namespace
+}  // namespace krav
+
+namespace krav {
+namespace {
+
+// The host tells a new undone item once, however many passes list it.
+TEST_F(SyncHostile, TheHostTellsAnUndoneItemOnce) {
+  static int argc = 1;
+  static char name[] = "sync_hostile_test";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  server_.putEvent("/cal/odd.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:odd-2\r\n"
+                   "DTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
+                   "RRULE:FREQ=MONTHLY;BYDAY=FR;BYSETPOS=-1\r\nSUMMARY:Отчёт\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  Root root(server_);
+  host::SyncRunner runner(root.t().root(), [&] { return root.t().user(); });
+  QStringList told;
+  int done = 0;
+  QObject::connect(&runner, &host::SyncRunner::undoneFound, [&](const QString& m) { told << m; });
+  QObject::connect(&runner, &host::SyncRunner::passDone, [&](const sync::PassResult&) { ++done; });
+  for (int n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(runner.passNow());
+    QElapsedTimer t;
+    t.start();
+    while (done < n && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(done, n);
+  }
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_NE(told[0].indexOf(QStringLiteral("Отчёт")), -1) << told[0].toStdString();
+  runner.stop();
 }
 
 }  // namespace

@@ -558,8 +558,8 @@ TEST_P(Sync, AServersAddressLeadsToItsCalendarsAndIsNoCalendarItself) {
   ASSERT_TRUE(WriteIniString(ini, "Sync", "Login", server_->login()));
   a.t().write(a.t().data("sync.pass"), {server_->password()});
   ASSERT_EQ(::chmod(a.t().data("sync.pass").c_str(), 0600), 0);
-  const std::string cmd = std::string(KRAV_BUILD_DIR) + "/tools/messctl sync --list-calendars --root " +
-                          a.t().root() + " --user a";
+  const std::string cmd =
+      std::string(KRAV_BUILD_DIR) + "/tools/messctl sync --list-calendars --root " + a.t().root() + " --user a";
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
   char buf[4096];
@@ -604,7 +604,9 @@ TEST(SyncState, RecordLinesSurviveTheStateFileAndDamageIsRefused) {
   EXPECT_EQ(sync::DecodeLine(sync::EncodeLine(odd)), odd);
   EXPECT_EQ(sync::EncodeLine(odd).find_first_of("\t\r\n"), std::string::npos);
   test::TempRoot t;
-  sync::SyncState s{"http://127.0.0.1/c/", "token:1", {{"u1", "/c/u1.ics", "\"e1\"", odd, true, false, false, false, false, false, {}}}};
+  sync::SyncState s{"http://127.0.0.1/c/",
+                    "token:1",
+                    {{"u1", "/c/u1.ics", "\"e1\"", odd, true, false, false, false, false, false, {}}}};
   ASSERT_TRUE(sync::SaveState(t.dataDir(), s));
   sync::SyncState back;
   std::string error;

@@ -11,15 +11,15 @@
 namespace krav::messctl {
 
 struct Command {
-  std::string name;            // collect, balances, report, export-ledger, export-ics, import-ics, sync
-  std::string root, user;      // cp1251; the root normalised, both checked to exist
-  std::string from, to;        // as typed: empty when not given
+  std::string name;        // collect, balances, report, export-ledger, export-ics, import-ics, sync
+  std::string root, user;  // cp1251; the root normalised, both checked to exist
+  std::string from, to;    // as typed: empty when not given
   DateTime first = 0, last = 0;
-  std::string output, input;   // UTF-8 file names as typed
+  std::string output, input;  // UTF-8 file names as typed
   bool raw = false, dryRun = false, withActions = false;
-  bool confirmDeletions = false;  // sync
-  bool listCalendars = false;     // sync: list the calendars at [Sync] Url instead of a pass
-  std::string unmatched;          // sync: "send", "keep", "trash" or empty (ask)
+  bool confirmDeletions = false;             // sync
+  bool listCalendars = false;                // sync: list the calendars at [Sync] Url instead of a pass
+  std::string unmatched;                     // sync: "send", "keep", "trash" or empty (ask)
   std::map<std::string, std::string> rates;  // report: cp1251 currency -> rate as typed
   CollectOptions options;
 };

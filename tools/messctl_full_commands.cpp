@@ -150,9 +150,10 @@ int Synchronise(const Command& c) {
   options.dryRun = c.dryRun;
   options.confirmDeletions = c.confirmDeletions;
   using U = sync::PassOptions::Unmatched;
-  options.unmatched = c.unmatched == "send" ? U::Send : c.unmatched == "keep" ? U::KeepHere
-                      : c.unmatched == "trash"                              ? U::Trash
-                                                                            : U::Ask;
+  options.unmatched = c.unmatched == "send"    ? U::Send
+                      : c.unmatched == "keep"  ? U::KeepHere
+                      : c.unmatched == "trash" ? U::Trash
+                                               : U::Ask;
   const sync::PassResult r = sync::RunPass(c.root, c.user, settings, password, options);
   for (const auto& note : r.notes) std::cerr << "messctl: " << note << "\n";
   if (r.status != sync::PassResult::Done) {

@@ -6,16 +6,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QListView>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <algorithm>
 #include <thread>
 
-#include "platform/encoding.h"
 #include "app/logic/asking.h"
+#include "platform/encoding.h"
 #include "shell/paths.h"
 #include "sync/discovery.h"
 #include "sync/secret.h"
@@ -59,7 +59,8 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   urlEdit_->setPlaceholderText(QStringLiteral("https://сервер/путь/к/календарю/"));
   field(urlEdit_, QStringLiteral("&Адрес календаря"), "SyncUrl");
   urlEdit_->setAccessibleName(QStringLiteral("Адрес календаря"));
-  urlEdit_->setToolTip(QStringLiteral("Адрес календаря или сервера: «Найти календари» предложит календари сервера"));
+  urlEdit_->setToolTip(
+      QStringLiteral("Адрес календаря или сервера: «Найти календари» предложит календари сервера"));
   auto* found = new QHBoxLayout;
   findButton_ = Button(QStringLiteral("Найти календари"), "SyncFind", this);
   calendarCombo_ = new QComboBox(this);
@@ -173,9 +174,9 @@ void SyncSettingsBox::findCalendars() {
           for (const auto& c : found)
             self->calendarCombo_->addItem(U(c.name.empty() ? c.url : c.name + " — " + c.url), U(c.url));
           self->calendarCombo_->setEnabled(!found.empty());
-          self->answerLabel_->setText(found.empty() ? U("Календари не найдены: " + why)
-                                                    : QStringLiteral("Календарей событий: %1; выберите один.")
-                                                          .arg(found.size()));
+          self->answerLabel_->setText(
+              found.empty() ? U("Календари не найдены: " + why)
+                            : QStringLiteral("Календарей событий: %1; выберите один.").arg(found.size()));
           emit self->calendarsFound(static_cast<int>(found.size()));
         },
         Qt::QueuedConnection);
@@ -222,12 +223,11 @@ void SyncSettingsBox::loadUndone() {
 void SyncSettingsBox::askAndRun(sync::PassOptions::Unmatched unmatched, bool confirmDeletions) {
   using U = sync::PassOptions::Unmatched;
   // Moving records to the trash is asked first; "Нет" is the default.
-  const std::string question =
-      confirmDeletions ? "Переместить в корзину записи, которых больше нет на сервере?"
-      : unmatched == U::Trash ? "Переместить в корзину записи, которых нет на сервере?"
-                              : std::string();
-  if (!question.empty() && AskMessage(Ru("Синхронизация с календарём"), Ru(question), "", 2, Ru("Нет"), Ru("Да"),
-                                      "", 4) != 3)
+  const std::string question = confirmDeletions ? "Переместить в корзину записи, которых больше нет на сервере?"
+                               : unmatched == U::Trash ? "Переместить в корзину записи, которых нет на сервере?"
+                                                       : std::string();
+  if (!question.empty() &&
+      AskMessage(Ru("Синхронизация с календарём"), Ru(question), "", 2, Ru("Нет"), Ru("Да"), "", 4) != 3)
     return;
   sync::PassOptions options;
   options.unmatched = unmatched;
