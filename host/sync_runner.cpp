@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <chrono>
 
 #include "shell/paths.h"
 #include "sync/settings.h"
@@ -9,7 +10,13 @@
 namespace krav::host {
 
 SyncRunner::SyncRunner(std::string root, std::function<std::string()> user, QObject* parent)
-    : QObject(parent), root_(std::move(root)), user_(std::move(user)), minuteTimer_(this), changeTimer_(this) {
+    : QObject(parent),
+      root_(std::move(root)),
+      user_(std::move(user)),
+      minuteTimer_(this),
+      changeTimer_(this),
+      link_(std::make_shared<Link>()) {
+  link_->runner = this;
   qRegisterMetaType<krav::sync::PassResult>("krav::sync::PassResult");
   minuteTimer_.setInterval(60 * 1000);
   connect(&minuteTimer_, &QTimer::timeout, this, &SyncRunner::minute);
@@ -29,9 +36,27 @@ void SyncRunner::start() {
 void SyncRunner::stop() {
   minuteTimer_.stop();
   changeTimer_.stop();
-  cancel_ = true;
-  if (worker_.joinable()) worker_.join();
-  cancel_ = false;
+  link_->cancel = true;
+  if (worker_.joinable()) {
+    // Requests end at once when cancelled; anything else (a keyring asking
+    // to be unlocked) is not waited for long: the worker is let go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    while (!link_->doneNow() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (link_->doneNow()) {
+      worker_.join();
+    } else {
+      {
+        std::lock_guard<std::mutex> lock(link_->mutex);
+        link_->runner = nullptr;
+      }
+      worker_.detach();
+      link_ = std::make_shared<Link>();
+      link_->runner = this;
+      running_ = false;
+    }
+  }
+  link_->cancel = false;
 }
 
 void SyncRunner::recordsChanged() {
@@ -70,17 +95,26 @@ bool SyncRunner::passNow() {
   }
   lastPassMs_ = QDateTime::currentMSecsSinceEpoch();
   // The password too is read on the worker: the keyring may ask to be unlocked.
-  worker_ = std::thread([this, root = root_, user, settings, dir] {
+  // The worker holds only the link: a runner that stopped without waiting for
+  // it (a keyring that keeps it waiting) is never reached afterwards.
+  {
+    std::lock_guard<std::mutex> lock(link_->mutex);
+    link_->done = false;
+  }
+  worker_ = std::thread([link = link_, root = root_, user, settings, dir] {
     std::string password, error;
     sync::PassResult r;
     if (!sync::ReadSyncPassword(dir, settings, password, error)) {
       r.status = sync::PassResult::LocalFailed;
       r.error = error;
     } else {
-      r = sync::RunPass(root, user, settings, password, false, &cancel_);
+      r = sync::RunPass(root, user, settings, password, false, &link->cancel);
     }
-    QMetaObject::invokeMethod(
-        this, [this, r] { finished(r); }, Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(link->mutex);
+    link->done = true;
+    if (SyncRunner* runner = link->runner)
+      QMetaObject::invokeMethod(
+          runner, [runner, r] { runner->finished(r); }, Qt::QueuedConnection);
   });
   return true;
 }

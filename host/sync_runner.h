@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,13 +23,15 @@ class SyncRunner : public QObject {
  public:
   // How long after a change on disk the pass starts: the writes settle first.
   static constexpr int kAfterChangeMs = 20000;
+  // How long stop waits for a pass that does not end when cancelled.
+  static constexpr int kStopWaitMs = 2000;
 
   // user: the active user, asked at each pass (it may change).
   SyncRunner(std::string root, std::function<std::string()> user, QObject* parent = nullptr);
   ~SyncRunner() override;
 
   void start();
-  void stop();            // cuts a pass under way short and waits for it
+  void stop();            // cuts a pass under way short; waits for it at most kStopWaitMs
   void recordsChanged();  // a pass soon, when synchronisation is set up
   // Starts a pass now unless one runs; false when none was started.
   bool passNow();
@@ -47,9 +51,21 @@ class SyncRunner : public QObject {
   std::string root_;
   std::function<std::string()> user_;
   QTimer minuteTimer_, changeTimer_;
+  // What the worker shares with the runner: the cancel flag, and the runner
+  // to tell when done (null once the runner let the worker go).
+  struct Link {
+    std::atomic<bool> cancel{false};  // set by stop: the pass under way ends within a moment
+    std::mutex mutex;
+    SyncRunner* runner = nullptr;
+    bool done = false;
+    bool doneNow() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return done;
+    }
+  };
   std::thread worker_;
   std::atomic<bool> running_{false};
-  std::atomic<bool> cancel_{false};  // set by stop: the pass under way ends within a moment
+  std::shared_ptr<Link> link_;
   qint64 lastPassMs_ = 0;
   bool failureTold_ = false;
 };

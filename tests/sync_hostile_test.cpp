@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +658,51 @@ TEST_F(SyncHostile, TheHostTellsAnUndoneItemOnce) {
   ASSERT_EQ(told.size(), 1);
   EXPECT_NE(told[0].indexOf(QStringLiteral("Отчёт")), -1) << told[0].toStdString();
   runner.stop();
+}
+
+}  // namespace
+}  // namespace krav
+
+namespace krav {
+namespace {
+
+// A host that stops while its pass is held by something a cancel cannot cut
+// short (a keyring whose bus never answers) ends within moments; the pass,
+// let go, reaches nothing of the runner when it ends.
+TEST_F(SyncHostile, StoppingNeverWaitsOnAPassHeldElsewhere) {
+  static int argc = 1;
+  static char name[] = "sync_hostile_test";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  Root root(server_);
+  root.setStore({Daily("Зарядка")});
+  // A session bus that takes connections and never says a word.
+  const std::string bus = root.t().root() + "bus";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", bus.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+  int done = 0;
+  {
+    host::SyncRunner runner(root.t().root(), [&] { return root.t().user(); });
+    QObject::connect(&runner, &host::SyncRunner::passDone, [&](const sync::PassResult&) { ++done; });
+    ASSERT_TRUE(runner.passNow());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer t;
+    t.start();
+    runner.stop();
+    EXPECT_LT(t.elapsed(), host::SyncRunner::kStopWaitMs + 1000);
+  }
+  // The bus goes: the pass let go ends on its own, and tells nobody.
+  ::close(listener);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/krav-no-bus", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(server_.requestCount(), 0);
 }
 
 }  // namespace
