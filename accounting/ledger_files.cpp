@@ -1,5 +1,9 @@
 #include "accounting/ledger_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <optional>
 
 #include "engine/dates.h"
@@ -51,10 +55,10 @@ bool IsNoAccount(std::string_view reference) {
   return FieldView(reference, kSep2, 1) == kNone;
 }
 
-bool EnsureDefaultAccounting(const Ledger& ledger, Questions& questions) {
-  if (FileExists(ledger.operationsFile())) return true;
-  if (!questions.createExampleData()) return false;
-  ForceDir(ledger.dataDir());
+namespace {
+
+// The example lists: currencies, accounts, operations.
+std::vector<Lines> ExampleLists() {
   const std::string rub = Ru("Рубли"), usd = Ru("Доллары США");
   const Account cash{Ru("Наличные"), rub, SavingsType()};
   const Account bankA{Ru("Счет в банке А"), rub, SavingsType()};
@@ -67,23 +71,59 @@ bool EnsureDefaultAccounting(const Ledger& ledger, Questions& questions) {
     return name + kSep1 + income + kSep1 + expense;
   };
   const std::string none = NoAccountReference();
-  DataDirLock lock(ledger.dataDir());
-  if (!lock.held()) return false;
-  bool ok = SaveLines(ledger.currenciesFile(), {rub, usd});
-  ok = SaveLines(ledger.accountsFile(),
-                 {AccountReference(cash), AccountReference(bankA), AccountReference(debts), AccountReference(food),
-                  AccountReference(big), AccountReference(misc), AccountReference(bankB)}) &&
-       ok;
-  ok = SaveLines(ledger.operationsFile(),
-                 {op(Ru("Зарплата"), AccountReference(cash), none),
-                  op(Ru("Положил деньги в банк"), AccountReference(bankA), AccountReference(cash)),
-                  op(Ru("Покупка продуктов"), AccountReference(food), AccountReference(cash)),
-                  op(Ru("Крупные покупки"), AccountReference(big), AccountReference(cash)),
-                  op(Ru("Разное"), AccountReference(misc), AccountReference(cash)),
-                  op(Ru("Положил деньги в банк Б"), AccountReference(bankB), none)}) &&
-       ok;
-  ok = WriteIniString(ledger.settingsFile(), kBuhSection, kBaseCurrencyKey, rub) && ok;
-  return ok && FileExists(ledger.operationsFile());
+  return {{rub, usd},
+          {AccountReference(cash), AccountReference(bankA), AccountReference(debts), AccountReference(food),
+           AccountReference(big), AccountReference(misc), AccountReference(bankB)},
+          {op(Ru("Зарплата"), AccountReference(cash), none),
+           op(Ru("Положил деньги в банк"), AccountReference(bankA), AccountReference(cash)),
+           op(Ru("Покупка продуктов"), AccountReference(food), AccountReference(cash)),
+           op(Ru("Крупные покупки"), AccountReference(big), AccountReference(cash)),
+           op(Ru("Разное"), AccountReference(misc), AccountReference(cash)),
+           op(Ru("Положил деньги в банк Б"), AccountReference(bankB), none)}};
+}
+
+// Whether a path names nothing at all (not even a link to nothing).
+bool Missing(const std::string& path) {
+  struct stat st {};
+  return ::lstat(FsPath(path).c_str(), &st) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+bool EnsureDefaultAccounting(const Ledger& ledger, Questions& questions, std::string* error) {
+  const std::string ops = ledger.operationsFile();
+  auto fail = [&](const std::string& path) {
+    if (error) *error = Ru("Файл ") + path + Ru(" не читается: примеры не созданы, ничего не изменено");
+    return false;
+  };
+  // Only a list that is not there at all is empty: one that cannot be read
+  // is never taken for empty, and nothing is asked or written.
+  if (!Missing(ops)) {
+    std::string bytes;
+    return LoadBytes(ops, bytes) || fail(ops);
+  }
+  if (!questions.createExampleData()) return false;
+  ForceDir(ledger.dataDir());
+  const std::vector<std::string> paths{ledger.currenciesFile(), ledger.accountsFile(), ops};
+  const std::vector<Lines> examples = ExampleLists();
+  std::string failed;
+  // The examples go only into the lists that do not exist, all in one update.
+  const bool ok = UpdateFiles(
+      ledger.dataDir(), {{paths[0]}, {paths[1]}, {paths[2]}},
+      [&](std::vector<Lines>& files) {
+        for (std::size_t i = 0; i < files.size(); ++i)
+          if (Missing(paths[i])) files[i] = examples[i];
+        return true;
+      },
+      &failed);
+  if (!ok) return fail(failed);
+  // An existing base currency stays.
+  std::string base;
+  if (!ReadIniStringChecked(ledger.settingsFile(), kBuhSection, kBaseCurrencyKey, "", base))
+    return fail(ledger.settingsFile());
+  if (base.empty() && !WriteIniString(ledger.settingsFile(), kBuhSection, kBaseCurrencyKey, examples[0][0]))
+    return fail(ledger.settingsFile());
+  return FileExists(ops);
 }
 
 bool MarkAccountingChange(const Ledger& ledger, std::string_view dateText) {

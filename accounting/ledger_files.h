@@ -62,9 +62,12 @@ class Questions {
 };
 
 // When "mess-op.dat" is missing, asks and, on yes, writes the example
-// currencies, accounts and operations and sets Baseval. True when the
-// operations file exists afterwards.
-bool EnsureDefaultAccounting(const Ledger& ledger, Questions& questions);
+// currencies, accounts and operations into those of the three lists that do
+// not exist, in one locked update, and sets Baseval when it is not set. True
+// when the operations file exists (and reads) afterwards. A list that exists
+// but cannot be read is never taken for empty: nothing is asked or written,
+// and error (cp1251) names the file.
+bool EnsureDefaultAccounting(const Ledger& ledger, Questions& questions, std::string* error = nullptr);
 
 // Moves FirstDate and LastChanges back to the date of a changed journal
 // operation when it is earlier (or the key holds no date), under the data

@@ -132,6 +132,34 @@ TEST_F(Accounting, ExampleDataOnlyWhenWanted) {
   EXPECT_EQ(q.prompts.size(), 2u);
 }
 
+// The examples never replace what a person has: only the lists that do not
+// exist get them, an existing base currency stays, and a list that cannot be
+// read is never called empty.
+TEST_F(Accounting, ExamplesGoOnlyIntoListsThatDoNotExist) {
+  const Lines mine{AccountReference({Ru("Кошелёк"), Ru("Евро"), SavingsType()})};
+  t.write(ledger.accountsFile(), mine);
+  t.write(ledger.currenciesFile(), {Ru("Евро")});
+  ASSERT_TRUE(WriteIniString(ledger.settingsFile(), kBuhSection, kBaseCurrencyKey, Ru("Евро")));
+  PresetQuestions q;
+  q.examples = {true};
+  ASSERT_TRUE(EnsureDefaultAccounting(ledger, q));
+  EXPECT_EQ(t.read(ledger.accountsFile()), mine);
+  EXPECT_EQ(t.read(ledger.currenciesFile()), Lines{Ru("Евро")});
+  EXPECT_EQ(buh(kBaseCurrencyKey), Ru("Евро"));
+  EXPECT_EQ(t.read(ledger.operationsFile()).size(), 6u);
+
+  // An operations list in the way that is no file: nothing asked, nothing written.
+  ASSERT_TRUE(RemoveFile(ledger.operationsFile()));
+  ASSERT_EQ(::mkfifo(ledger.operationsFile().c_str(), 0600), 0);
+  q.prompts.clear();
+  q.examples = {true};
+  std::string error;
+  EXPECT_FALSE(EnsureDefaultAccounting(ledger, q, &error));
+  EXPECT_TRUE(q.prompts.empty());
+  EXPECT_NE(error.find(ledger.operationsFile()), std::string::npos) << error;
+  EXPECT_EQ(t.read(ledger.accountsFile()), mine);
+}
+
 TEST_F(Accounting, PeriodStartsAfterAnOperation) {
   ASSERT_TRUE(MarkAccountingChange(ledger, "05.03.2026"));
   journal("01.03.2026", {Op("12.03.2026", "10:00", "food", &food, &cash, "100"),

@@ -476,7 +476,9 @@ void TAddMessDlg::finish() {
 void TAddMessDlg::loadOperations() {
   const accounting::Ledger ledger{context_.root, context_.user};
   AccountingQuestions questions;
-  accounting::EnsureDefaultAccounting(ledger, questions);
+  // An operations list that cannot be read is said so; it is never offered as empty.
+  if (std::string error; !accounting::EnsureDefaultAccounting(ledger, questions, &error) && !error.empty())
+    report(Ru("Бухгалтерия"), error);
   const std::string remembered = state_.mode != EditorMode::New
                                      ? state_.openedOperation
                                      : (operationList_->currentIndex() >= 0
