@@ -3,20 +3,25 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "engine/text.h"
 
 namespace krav {
 namespace {
 
+// A blank between digit groups: a space or a no-break space (cp1251 0xA0).
+bool IsGroupBlank(char c) { return c == ' ' || c == '\xA0'; }
+
 // A decimal number: blanks skipped, an optional sign, digits and an optional
 // point or comma with decimals; `scale` decimals are kept, the next rounds
 // half away from zero. False for anything else or a value past `bound`.
-bool ReadDecimal(std::string_view raw, int scale, std::int64_t bound, std::int64_t& out) {
+bool ReadPlainDecimal(std::string_view raw, int scale, std::int64_t bound, std::int64_t& out) {
   // The text read with its blanks passed over wherever they stand.
   std::size_t i = 0;
   auto at = [&]() -> char {
-    while (i < raw.size() && raw[i] == ' ') ++i;
+    while (i < raw.size() && IsGroupBlank(raw[i])) ++i;
     return i < raw.size() ? raw[i] : '\0';
   };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -44,6 +49,43 @@ bool ReadDecimal(std::string_view raw, int scale, std::int64_t bound, std::int64
     return false;
   out = negative ? -value : value;
   return true;
+}
+
+// «1.500,50»: points that group digits by threes before a decimal comma.
+// The text without them, or nothing when the points are not such marks.
+std::optional<std::string> WithoutGroupPoints(std::string_view raw) {
+  const std::size_t comma = raw.rfind(',');
+  std::string plain;
+  int groupDigits = -1;  // digits since the last point; -1 before the first
+  bool digitBefore = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '.') {
+      if (!digitBefore || (groupDigits >= 0 && groupDigits != 3)) return std::nullopt;
+      groupDigits = 0;
+      continue;
+    }
+    if (i == comma) {
+      if (groupDigits >= 0 && groupDigits != 3) return std::nullopt;
+      groupDigits = -1;
+    } else if (c >= '0' && c <= '9') {
+      digitBefore = digitBefore || i < comma;
+      if (groupDigits >= 0 && i < comma) ++groupDigits;
+    }
+    plain += c;
+  }
+  return plain;
+}
+
+bool ReadDecimal(std::string_view raw, int scale, std::int64_t bound, std::int64_t& out) {
+  // Both marks, the points first: the points can only be digit-group marks.
+  const std::size_t comma = raw.rfind(','), point = raw.find('.');
+  if (comma != std::string_view::npos && point != std::string_view::npos && point < comma &&
+      raw.find('.', comma) == std::string_view::npos) {
+    const std::optional<std::string> plain = WithoutGroupPoints(raw);
+    return plain && ReadPlainDecimal(*plain, scale, bound, out);
+  }
+  return ReadPlainDecimal(raw, scale, bound, out);
 }
 
 }  // namespace

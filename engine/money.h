@@ -16,10 +16,12 @@ using Kopecks = std::int64_t;
 // The largest amount the ledger takes: a thousand billion in any currency.
 constexpr Kopecks kMoneyBound = 100'000'000'000'000;
 
-// An amount as a person types it or the program wrote it: blanks anywhere
-// (digit groups), an optional sign, digits, and a point or a comma followed
-// by decimals, rounded half away from zero to kopecks. Anything else, no
-// digits at all, or an amount beyond kMoneyBound either way is not an amount.
+// An amount as a person types it or the program wrote it: blanks or no-break
+// spaces anywhere (digit groups), an optional sign, digits, and a point or a
+// comma followed by decimals, rounded half away from zero to kopecks; points
+// that group digits by threes before a decimal comma («1.500,50») are marks.
+// Anything else («1,234.50», «50000abc», a dash), no digits at all, or an
+// amount beyond kMoneyBound either way is not an amount.
 Reading<Kopecks> ReadMoney(std::string_view text);
 
 // A currency rate: an amount above zero, with up to six decimals kept.

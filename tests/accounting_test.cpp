@@ -406,6 +406,17 @@ TEST(Unreadable, TheBalancesFailOnAFileTheyCannotRead) {
 namespace krav::accounting {
 namespace {
 
+// A no-break space groups digits like a blank, and points group them before a
+// decimal comma; what is not an amount stays none.
+TEST(Money, GroupMarksAndWhatIsNoAmount) {
+  EXPECT_EQ(*ReadMoney("50\xA0" "000"), 5000000);
+  EXPECT_EQ(*ReadMoney("1.500,50"), 150050);
+  EXPECT_EQ(*ReadMoney("12.345.678,9"), 1234567890);
+  EXPECT_EQ(*ReadMoney("1.500"), 150) << "a point alone is the decimal mark";
+  for (const char* none : {"1,234.50", "1.50,5", ".500,00", "1.500.5,0", "50000abc", "", "\x96" "100", "1..0,5"})
+    EXPECT_FALSE(ReadMoney(none)) << none;
+}
+
 TEST(Money, SumsStopAtTheEndsOfTheRange) {
   const Kopecks max = std::numeric_limits<Kopecks>::max(), min = std::numeric_limits<Kopecks>::min();
   EXPECT_EQ(AddMoney(max - 1, 5), max);

@@ -339,14 +339,20 @@ TEST_F(Editor, TypedAmountsDatesAndTimesAreStoredInTheirOneForm) {
   money.operation = 0;
   money.operationDate = "01.03.26";
   money.operationTime = "9:5";
-  for (const char* bad : {"12abc", "abc", "-5", "0,00", "1.2.3"}) {
+  // What is no number is said so; a number that is not above zero is told that.
+  for (const char* bad : {"12abc", "abc", "1.2.3", "1,234.50"}) {
+    money.amount = bad;
+    EXPECT_NE(save(money).message.find(Ru("не число")), std::string::npos) << bad;
+  }
+  for (const char* bad : {"-5", "0,00"}) {
     money.amount = bad;
     EXPECT_EQ(save(money).message, Ru("Сумма операции должна быть больше нуля !")) << bad;
   }
   const struct {
     const char* typed;
     const char* stored;
-  } amounts[] = {{"650,50", "650.50"}, {"0.125", "0.13"}, {"1 000,5", "1 000.50"}, {"12", "12.00"}};
+  } amounts[] = {{"650,50", "650.50"}, {"0.125", "0.13"}, {"1 000,5", "1 000.50"}, {"12", "12.00"},
+                 {"1.500,50", "1 500.50"}};
   for (const auto& a : amounts) {
     money.amount = a.typed;
     ASSERT_TRUE(save(money).saved) << a.typed;

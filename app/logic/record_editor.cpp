@@ -208,7 +208,10 @@ std::string CheckForSave(const EditorState& s, const Lines& operations) {
     case kOperationPage:
       if (!IsValidDateText(s.operationDate)) return Ru("Вы неправильно указали дату записи !");
       if (!IsValidTimeText(s.operationTime)) return Ru("Вы неправильно указали время записи !");
-      if (const Reading<Kopecks> k = ReadMoney(s.amount); !k || *k <= 0)
+      if (const Reading<Kopecks> k = ReadMoney(s.amount); !k)
+        return Ru("Сумма операции — не число: цифры, пробелы между тысячами и точка или запятая перед копейками "
+                  "(1 500,50) !");
+      else if (*k <= 0)
         return Ru("Сумма операции должна быть больше нуля !");
       if (s.operation < 0 || s.operation >= static_cast<int>(operations.size()))
         return Ru("Операция не указана, если список операций пуст, то воспользуйтесь настройкой !");
