@@ -53,6 +53,7 @@ void SortPacked(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& sp
 // One journal operation as read, pointing into the month's file text.
 struct Operation {
   std::string_view date, time, description, amount;
+  std::uint32_t line = 0;  // in its journal, from 1
   DayNumber day = 0;
   Kopecks value = 0;
   int incomeColumn = -1, expenseColumn = -1;
@@ -165,6 +166,7 @@ struct Walk {
   bool keepRows = true;
   Fold fold;
   std::vector<Kopecks> latest;  // the balances after the latest operation walked
+  std::string damaged;          // why the journal walked last failed: its line and what is wrong
   bool openingTaken = false;    // t.openings holds the balances at the period's start
   std::optional<BalanceTable::Row> before;
   std::shared_ptr<const std::string> beforeText;  // what `before` points into
@@ -215,18 +217,31 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
   bool longTimes = false;
   // "hh:mm" times of one month's days pack with their index into one number.
   bool packable = true;
-  std::size_t inPeriod = 0;
+  std::size_t inPeriod = 0, lineNumber = 0;
+  w.damaged.clear();
   ForEachLine(bytes, [&](std::string_view line) {
-    // A row keeps 32-bit offsets into its line.
-    if (line.size() > UINT32_MAX) return;
+    ++lineNumber;
+    if (!w.damaged.empty()) return;
     const auto f = Fields<7>(line, kSep3);
     if (f[0] != "2") return;
     Operation op{f[1], f[2], f[3], f[6]};
-    // A line whose amount or date is none (or an amount beyond any
-    // household's means) is a damaged line: left out.
+    // An operation whose amount or date cannot be read fails the whole
+    // computation: a balance that leaves it out would be wrong without a word.
     const Reading<Kopecks> amount = ReadMoney(op.amount);
     const Reading<DayNumber> day = ReadDay(op.date);
-    if (!amount || !day) return;
+    // A row keeps 32-bit offsets into its line.
+    const char* why = line.size() > UINT32_MAX ? "строка слишком длинная"
+                      : !day                   ? "дата операции не читается"
+                      : !amount                ? "сумма операции не читается"
+                      : *amount < 0            ? "сумма операции меньше нуля"
+                                               : nullptr;
+    if (why) {
+      const std::string_view shown = !day ? op.date : op.amount;
+      w.damaged = Ru("строка ") + std::to_string(lineNumber) + ": " + Ru(why) + " (\"" +
+                  std::string(shown.substr(0, 40)) + "\")";
+      return;
+    }
+    op.line = static_cast<std::uint32_t>(lineNumber);
     op.value = *amount;
     op.day = *day;
     const auto parts = Fields<3>(f[4], kSep1);
@@ -238,6 +253,7 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
     order.push_back({KeyOf(op.day, op.time), static_cast<std::uint32_t>(ops.size())});
     ops.push_back(op);
   });
+  if (!w.damaged.empty()) return false;
   if (ops.empty()) return true;
 
   const DayNumber firstDay = order.empty() ? 0 : ops[order.front().index].day;
@@ -279,10 +295,14 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
       w.fold.begin(t.openings);
       w.openingTaken = true;
     }
-    if (op.incomeColumn >= 0)
-      w.latest[op.incomeColumn] = AddMoney(w.latest[op.incomeColumn], op.entry(op.incomeColumn));
-    if (op.expenseColumn >= 0 && op.expenseColumn != op.incomeColumn)
-      w.latest[op.expenseColumn] = AddMoney(w.latest[op.expenseColumn], op.entry(op.expenseColumn));
+    // A balance past what a number holds is no balance: the computation fails.
+    const auto add = [&](int column) {
+      if (!__builtin_add_overflow(w.latest[column], op.entry(column), &w.latest[column])) return true;
+      w.damaged = Ru("строка ") + std::to_string(op.line) + Ru(": остаток счёта выходит за пределы чисел");
+      return false;
+    };
+    if (op.incomeColumn >= 0 && !add(op.incomeColumn)) return false;
+    if (op.expenseColumn >= 0 && op.expenseColumn != op.incomeColumn && !add(op.expenseColumn)) return false;
     if (inPeriod && w.keepRows) {
       t.rows.push_back(op.row(w.latest));
       keep = true;
@@ -466,7 +486,7 @@ bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::s
     // A month that cannot be read fails the whole computation: no month
     // file is written and LastChanges stays.
     if (!JournalMonth(w, monthDate, std::max(0, (e.year - y) * 12 + (e.month - m))))
-      return fail(Ru("не читается"), ledger.journalFile(monthDate));
+      return fail(w.damaged.empty() ? Ru("не читается") : w.damaged, ledger.journalFile(monthDate));
     RefreshAccounts(w);
     CloseMonth(w, monthDate);
     if ((y == e.year && m == e.month) || y > e.year || (y == e.year && m > e.month)) break;

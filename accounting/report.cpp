@@ -58,9 +58,10 @@ std::vector<ReportSummaryRow> SummaryOf(const BalanceTable& t, const std::vector
   return rows;
 }
 
-// Both totals use the start date's rates; the rows use the end date's. A
-// cancelled question (rate 0) cuts the pass that asked it short; the other
-// pass still runs. False when a question was cancelled.
+// The start total and the closing balances at the start date's rates; the
+// rows, and the end total that is their sum, at the end date's. A cancelled
+// question (rate 0) cuts the pass that asked it short; the other pass still
+// runs. False when a question was cancelled.
 bool SavingsOf(const Ledger& ledger, const BalanceTable& t, const std::vector<Entry>& entries, DateTime start,
                DateTime end, Questions& questions, ReportSavings& out) {
   out.base = ReadIniString(ledger.settingsFile(), kBuhSection, kBaseCurrencyKey, DefaultBaseCurrency());
@@ -84,7 +85,8 @@ bool SavingsOf(const Ledger& ledger, const BalanceTable& t, const std::vector<En
       break;
     }
     out.startTotal = AddMoney(out.startTotal, Times(o, rs));
-    out.endTotal = AddMoney(out.endTotal, Times(c, re));
+    out.endAtStartRates = AddMoney(out.endAtStartRates, Times(c, re));
+    out.foreign = out.foreign || col.currency != out.base;
   }
   for (const auto& entry : entries) {
     const auto& col = t.columns[entry.column];
@@ -96,6 +98,7 @@ bool SavingsOf(const Ledger& ledger, const BalanceTable& t, const std::vector<En
       break;
     }
     const Kopecks inBase = Times(c, r);
+    out.endTotal = AddMoney(out.endTotal, inBase);
     out.rows.push_back({col.name, col.currency, r, entry.income, entry.expense, c, inBase});
     out.slices.push_back({col.name, static_cast<double>(inBase) / 100.0});
   }
@@ -156,8 +159,10 @@ ReportResult BuildAccountingReport(const Ledger& ledger, DateTime start, DateTim
                                    const ChartWriter& chart) {
   AccountingReport report;
   if (!ComputeAccountingReport(ledger, start, end, questions, report)) return ReportResult::Failed;
+  // A report cut short by a cancelled rate is never written: its totals would leave accounts out.
+  if (!report.ratesComplete) return ReportResult::Cancelled;
   if (!WriteAccountingReport(ledger.root, report, chart)) return ReportResult::Failed;
-  return report.ratesComplete ? ReportResult::Written : ReportResult::Cancelled;
+  return ReportResult::Written;
 }
 
 }  // namespace krav::accounting

@@ -69,10 +69,17 @@ struct ReportSavingsRow {
 
 struct ReportSavings {
   std::string base;  // the base currency's name
-  Kopecks startTotal = 0, endTotal = 0;
+  // The start total at the start date's rates; the end total the sum of the
+  // rows, at the end date's rates; endAtStartRates the closing balances at
+  // the start date's rates, which splits the change into what operations did
+  // and what the rates did.
+  Kopecks startTotal = 0, endTotal = 0, endAtStartRates = 0;
+  bool foreign = false;  // some savings account is not in the base currency
   std::vector<ReportSavingsRow> rows;
   std::vector<PieSlice> slices;  // the chart has more than one, or is left out
   Kopecks change() const { return AddMoney(endTotal, -startTotal); }
+  Kopecks changeByOperations() const { return AddMoney(endAtStartRates, -startTotal); }
+  Kopecks changeByRates() const { return AddMoney(endTotal, -endAtStartRates); }
   bool hasChart() const { return slices.size() > 1; }
 };
 
@@ -111,7 +118,7 @@ Lines AccountingReportHtml(const AccountingReport& report, bool withChart);
 
 enum class ReportResult {
   Written,    // the report is in Temp/buh.htm
-  Cancelled,  // written, but a rate question was cancelled: show the error page
+  Cancelled,  // a rate question was cancelled: nothing written, show the error page
   Failed,     // nothing new was written: show the error page
 };
 

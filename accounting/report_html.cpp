@@ -152,6 +152,10 @@ void SavingsTable(Lines& html, const ReportSavings& s, bool withChart) {
   if (d > 0) arrow = "<img border=\"0\" src=\"../Help/up.bmp\" width=\"10\" height=\"11\"> ";
   if (d < 0) arrow = "<img border=\"0\" src=\"../Help/down.bmp\" width=\"10\" height=\"11\"> ";
   totalRow(Ru("Изменение за период"), arrow + FormatMoney(d));
+  if (s.foreign) {
+    totalRow(Ru("за счет операций"), FormatMoney(s.changeByOperations()));
+    totalRow(Ru("за счет изменения курсов"), FormatMoney(s.changeByRates()));
+  }
   if (withChart)
     html.push_back(
         "<tr><td width=\"102%\" colspan=\"5\" height=\"19\" bgcolor=\"#BBDDFF\"><img border=\"0\" "

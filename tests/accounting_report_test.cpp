@@ -135,12 +135,36 @@ TEST_F(Report, TwoSavingsAccountsGetAChartAndRatesAreAsked) {
   if (const char* dir = std::getenv("SCREENSHOT_DIR")) bmp.save(QString(dir) + "/report-chart.png");
 }
 
-TEST_F(Report, ACancelledRateStillWritesButSaysSo) {
+// A report whose rate question was cancelled would leave an account out of
+// its totals: it is not written.
+TEST_F(Report, ACancelledRateWritesNoReport) {
   op("02.02.2026", &usd, nullptr, "10");
   op("05.03.2026", &cash, nullptr, "1000");
   const std::string html = build(ReportResult::Cancelled);
-  EXPECT_NE(html.find("Итого сбережений на конец периода"), std::string::npos);
+  EXPECT_TRUE(html.empty());
+  EXPECT_FALSE(FileExists(t.root() + "Temp/buh.htm"));
   EXPECT_FALSE(FileExists(ledger.ratesFile()));
+}
+
+// The end total is the sum of the rows above it (the end date's rates), and
+// the change is split into what the operations and what the rates did.
+TEST_F(Report, TheSavingsTotalAddsUpAndItsChangeIsSplit) {
+  op("02.02.2026", &usd, nullptr, "10");
+  op("05.03.2026", &cash, nullptr, "1000");
+  op("06.03.2026", &usd, nullptr, "5");
+  rates.answers = {std::string("90"), std::string("95")};
+  const std::string html = build(ReportResult::Written);
+  auto after = [&](const std::string& label) {
+    const std::size_t at = html.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? std::string() : html.substr(at, 400);
+  };
+  // Rows: 1 000.00 roubles and 15 dollars at 95 = 1 425.00; the start: 10 at 90.
+  EXPECT_NE(after("Итого сбережений на конец периода").find("2 425.00"), std::string::npos);
+  EXPECT_NE(after("Итого сбережений на начало периода").find("900.00"), std::string::npos);
+  EXPECT_NE(after("Изменение за период").find("1 525.00"), std::string::npos);
+  EXPECT_NE(after("за счет операций").find("1 450.00"), std::string::npos);  // 1 000 + 5 at 90
+  EXPECT_NE(after("за счет изменения курсов").find("75.00"), std::string::npos);   // 15 × (95 − 90)
 }
 
 // A folder its user cannot write to: run unprivileged.

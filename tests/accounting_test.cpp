@@ -311,10 +311,9 @@ TEST_F(Accounting, ACommaAmountAndATwoDigitYearCountInFull) {
   EXPECT_EQ(buh(kLastChangesKey), "01.03.2026");
   journal("01.03.2026", {Op("02.03.2026", "10:00", "a", &cash, nullptr, "650,50"),
                          Op("03.03.26", "10:00", "b", &cash, nullptr, "1 000,5"),
-                         Op("04.03.2026", "10:00", "c", nullptr, &cash, "0,125"),
-                         Op("05.03.2026", "10:00", "damaged", nullptr, &cash, "12abc")});
+                         Op("04.03.2026", "10:00", "c", nullptr, &cash, "0,125")});
   const BalanceTable tb = compute(1, 3, 31, 3);
-  ASSERT_EQ(tb.rows.size(), 3u);  // the damaged line is left out, not read as 12
+  ASSERT_EQ(tb.rows.size(), 3u);
   EXPECT_EQ(MoneyText(tb.closing(0)), "1650.87");
   EXPECT_EQ(tb.cell(5, 2), "650,50");  // the amount as it stands in the journal
   EXPECT_EQ(buh(kLastChangesKey), "31.03.2026");
@@ -453,14 +452,30 @@ class Journals : public ::testing::Test {
   }
 };
 
-TEST_F(Journals, AmountsBeyondTheBoundAreLeftOut) {
-  t.write(ledger.journalFile("01.03.2026"),
-          {op(2, 3, 60, 1, -1, "92233720368547749"), op(3, 3, 60, 1, -1, "92233720368547749"),
-           op(4, 3, 60, 1, -1, "100")});
+// An operation whose amount cannot be read, or is below zero, fails the
+// computation with its file and line named: a balance without it would be
+// wrong without a word. So does a balance past what a number holds.
+TEST_F(Journals, AnAmountThatCannotBeReadFailsWithItsLineNamed) {
+  const std::string march = ledger.journalFile("01.03.2026");
+  for (const char* bad : {"92233720368547749", "50000abc", "", "\x96" "100", "1,234.50", "-100"}) {
+    t.write(march, {op(2, 3, 60, 1, -1, "100"), op(3, 3, 60, 1, -1, bad)});
+    BalanceTable tb;
+    std::string error;
+    EXPECT_FALSE(ComputeBalances(ledger, MakeDateTime(2026, 3, 31), MakeDateTime(2026, 3, 1), tb, &error)) << bad;
+    EXPECT_NE(error.find(march), std::string::npos) << error;
+    EXPECT_NE(error.find(Ru("строка 2")), std::string::npos) << error;
+    EXPECT_FALSE(FileExists(ledger.balanceFile("01.03.2026"))) << "nothing written from a failed walk";
+  }
+  t.write(march, {op(2, 3, 60, 1, -1, "50\xA0" "000"), op(3, 3, 60, 1, -1, "1.500,50")});
   BalanceTable tb;
   ASSERT_TRUE(ComputeBalances(ledger, MakeDateTime(2026, 3, 31), MakeDateTime(2026, 3, 1), tb));
-  ASSERT_EQ(tb.rows.size(), 1u);
-  EXPECT_EQ(MoneyText(tb.closing(0)), "100.00");
+  EXPECT_EQ(MoneyText(tb.closing(0)), "51500.50");
+
+  Lines huge(93000, op(4, 3, 60, 1, -1, "1 000 000 000 000"));
+  t.write(march, huge);
+  std::string error;
+  EXPECT_FALSE(ComputeBalances(ledger, MakeDateTime(2026, 3, 31), MakeDateTime(2026, 3, 1), tb, &error));
+  EXPECT_NE(error.find(Ru("выходит за пределы")), std::string::npos) << error;
 }
 
 // Random journals over three months, the middle one the period: every cell
@@ -481,7 +496,7 @@ TEST_F(Journals, EveryBalanceIsTheRunningSumOfItsOperations) {
                         (i * 37) % 1400,
                         std::rand() % 13 - 1,
                         std::rand() % 13 - 1,
-                        (std::rand() % 200000) - 20000};
+                        1 + std::rand() % 200000};
       all.push_back(g);
       lines.push_back(op(g.day, g.month, g.minute, g.income, g.expense, MoneyText(g.value)));
     }
@@ -582,7 +597,7 @@ TEST_F(Journals, TheTotalsAloneAreTheTablesTotals) {
       };
       const int income = pick(), expense = pick();
       lines.push_back(op(1 + (i * 11) % 28, month, (i * 53) % 1440, income, expense,
-                         MoneyText((std::rand() % 90000) - 9000)));
+                         MoneyText(1 + std::rand() % 90000)));
     }
     if (month == 1) {
       lines.push_back(op(3, 1, 61, 9, -1, "500"));

@@ -329,8 +329,8 @@ std::vector<std::string> CellTexts(std::string_view html) {
   return cells;
 }
 
-// On random journals (the same account on both sides now and then, negative
-// amounts too), every account's income, expense and closing balance in
+// On random journals (the same account on both sides now and then), every
+// account's income, expense and closing balance in
 // `messctl balances` are those of its section in the report.
 TEST(MessctlBalances, TheReportAndTheBalancesAgreeOnEveryAccount) {
   for (unsigned seed : {1u, 2u, 3u}) {
@@ -345,7 +345,7 @@ TEST(MessctlBalances, TheReportAndTheBalancesAgreeOnEveryAccount) {
     for (int i = 0; i < 150; ++i) {
       const int in = std::rand() % 9 - 1, out = std::rand() % 9 - 1;
       const std::string amount =
-          std::to_string(std::rand() % 100000 - 10000) + "." + std::to_string(std::rand() % 90 + 10);
+          std::to_string(std::rand() % 100000) + "." + std::to_string(std::rand() % 90 + 10);
       const std::string date = (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28) + ".03.2026";
       ops.push_back(test::Join(
           {"2", date, std::to_string(10 + i % 14) + ":00", "op ",

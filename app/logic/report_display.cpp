@@ -87,6 +87,10 @@ ReportTableView SavingsTable(const accounting::ReportSavings& s) {
   t.rows.push_back(Total(Ru("Итого сбережений на конец периода"), 5, FormatMoney(s.endTotal)));
   const Kopecks d = s.change();
   t.rows.push_back(Total(Ru("Изменение за период"), 5, FormatMoney(d)));
+  if (s.foreign) {
+    t.rows.push_back(Total(Ru("за счет операций"), 5, FormatMoney(s.changeByOperations())));
+    t.rows.push_back(Total(Ru("за счет изменения курсов"), 5, FormatMoney(s.changeByRates())));
+  }
   t.arrow = d > 0 ? ReportArrow::Up : d < 0 ? ReportArrow::Down : ReportArrow::None;
   t.chart = s.hasChart();
   return t;
