@@ -78,7 +78,8 @@ struct Operation {
     return r;
   }
   // The same row over a copy of its own text, kept with `kept`.
-  BalanceTable::Row rowOwning(const std::vector<Kopecks>& balances, std::shared_ptr<const std::string>& kept) const {
+  BalanceTable::Row rowOwning(const std::vector<Kopecks>& balances,
+                              std::shared_ptr<const std::string>& kept) const {
     auto text = std::make_shared<const std::string>(date.data(), amount.data() + amount.size());
     Operation copy = *this;
     const auto at = [&](std::string_view field) { return text->data() + (field.data() - date.data()); };
@@ -514,7 +515,8 @@ bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::s
   const std::size_t columns = t.columns.size();
   t.openings.resize(columns, 0);
   if (!w.openingTaken) w.fold.begin(t.openings);
-  for (const auto& row : t.rows) w.fold.add(row.incomeColumn, row.incomeBalance, row.expenseColumn, row.expenseBalance);
+  for (const auto& row : t.rows)
+    w.fold.add(row.incomeColumn, row.incomeBalance, row.expenseColumn, row.expenseBalance);
   Fold& fold = w.fold;
   fold.busy.resize(columns, 0);
   fold.moved.resize(columns, 0);
@@ -570,15 +572,16 @@ bool ComputeBalances(const Ledger& ledger, DateTime end, DateTime start, Balance
   return true;
 }
 
-bool ComputeBalanceTotals(const Ledger& ledger, DateTime end, DateTime start, std::vector<AccountBalance>& accounts,
-                          std::string* error) {
+bool ComputeBalanceTotals(const Ledger& ledger, DateTime end, DateTime start,
+                          std::vector<AccountBalance>& accounts, std::string* error) {
   accounts.clear();
   BalanceTable t;
   Walk w{ledger, t};
   w.keepRows = false;
   if (!Compute(ledger, end, start, w, error)) return false;
   accounts.reserve(t.columns.size());
-  for (std::size_t c = 0; c < t.columns.size(); ++c) accounts.push_back({std::move(t.columns[c]), w.fold.totals[c]});
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    accounts.push_back({std::move(t.columns[c]), w.fold.totals[c]});
   return true;
 }
 

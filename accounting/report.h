@@ -85,7 +85,7 @@ struct ReportSavings {
 
 struct AccountingReport {
   DateTime start = 0, end = 0;
-  std::vector<ReportAccount> accounts;               // the moved ones, in the balance table's order
+  std::vector<ReportAccount> accounts;                   // the moved ones, in the balance table's order
   std::optional<std::vector<ReportSummaryRow>> summary;  // when some account is no saving
   std::optional<ReportSavings> savings;                  // when some account is a saving
   // False when a rate question was cancelled: the savings are cut short
@@ -105,8 +105,9 @@ AccountingReport ComposeAccountingReport(const Ledger& ledger, const BalanceTabl
 
 // ComputeBalances and ComposeAccountingReport; false, with the balances'
 // `error`, when the balances could not be computed.
-[[nodiscard]] bool ComputeAccountingReport(const Ledger& ledger, DateTime start, DateTime end, Questions& questions,
-                                           AccountingReport& report, std::string* error = nullptr);
+[[nodiscard]] bool ComputeAccountingReport(const Ledger& ledger, DateTime start, DateTime end,
+                                           Questions& questions, AccountingReport& report,
+                                           std::string* error = nullptr);
 
 // The report file's lines, cp1251; the chart's row only `withChart`.
 Lines AccountingReportHtml(const AccountingReport& report, bool withChart);

@@ -108,10 +108,11 @@ void SummaryTable(Lines& html, const std::vector<ReportSummaryRow>& rows) {
   html.push_back(
       Row(kHeaderColour, {{Ru("Приход"), W("18%")}, {Ru("Расход"), W("17%")}}, " align=\"center\"", true));
   for (const ReportSummaryRow& r : rows)
-    html.push_back(Row(kDataColour, {{NameAndCurrency(r.name, r.currency), W("48%")},
-                                     {r.income ? FormatMoney(r.income) : "", W("18%", " align=\"right\"")},
-                                     {r.expense ? FormatMoney(r.expense) : "", W("17%", " align=\"right\"")},
-                                     {r.turnoverOnly ? "" : FormatMoney(r.closing), W("17%", " align=\"right\"")}}));
+    html.push_back(
+        Row(kDataColour, {{NameAndCurrency(r.name, r.currency), W("48%")},
+                          {r.income ? FormatMoney(r.income) : "", W("18%", " align=\"right\"")},
+                          {r.expense ? FormatMoney(r.expense) : "", W("17%", " align=\"right\"")},
+                          {r.turnoverOnly ? "" : FormatMoney(r.closing), W("17%", " align=\"right\"")}}));
   html.push_back("</table><br>");
 }
 

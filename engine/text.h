@@ -33,6 +33,11 @@ std::string JoinFields(std::initializer_list<std::string_view> parts, char sep);
 // Integer digits grouped by threes with sep: 1234.50 gives "1 234.50".
 std::string GroupThousands(std::string_view number, std::string_view sep);
 
+// A text as one field of a tab-separated line, and back: "%", control
+// characters (tab and line breaks among them) and DEL written as "%XX".
+std::string EncodeField(std::string_view text);
+std::string DecodeField(std::string_view field);
+
 char UpperChar(char c);
 char LowerChar(char c);
 std::string LowerText(std::string_view text);

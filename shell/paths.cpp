@@ -50,6 +50,8 @@ std::string TrashFile(const std::string& dataDir) { return dataDir + "mess-del.d
 std::string DueFile(const std::string& dataDir) { return dataDir + "mess-now.dat"; }
 std::string AddressIndexFile(const std::string& dataDir) { return dataDir + "adrs.str"; }
 std::string DataLockFile(const std::string& dataDir) { return dataDir + ".krav.lock"; }
+std::string SyncStateFile(const std::string& dataDir) { return dataDir + "sync.state"; }
+std::string SyncEditsFile(const std::string& dataDir) { return dataDir + "sync.edits"; }
 
 std::string AccountsFile(const std::string& dataDir) { return dataDir + "mess-sh.dat"; }
 std::string OperationsFile(const std::string& dataDir) { return dataDir + "mess-op.dat"; }

@@ -40,6 +40,11 @@ std::string TrashFile(const std::string& dataDir);         // "mess-del.dat"
 std::string DueFile(const std::string& dataDir);           // "mess-now.dat"
 std::string AddressIndexFile(const std::string& dataDir);  // "adrs.str"
 std::string DataLockFile(const std::string& dataDir);      // ".krav.lock"
+// The calendar synchronisation's state, and the record editor's replacements
+// noted for its next pass (a line each: the old and the new record, each
+// EncodeField'ed, a tab between).
+std::string SyncStateFile(const std::string& dataDir);  // "sync.state"
+std::string SyncEditsFile(const std::string& dataDir);  // "sync.edits"
 
 std::string AccountsFile(const std::string& dataDir);    // "mess-sh.dat"
 std::string OperationsFile(const std::string& dataDir);  // "mess-op.dat"

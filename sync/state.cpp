@@ -3,6 +3,7 @@
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
+#include "shell/paths.h"
 #include "sync/server_text.h"
 
 namespace krav::sync {
@@ -20,47 +21,14 @@ std::vector<std::string> Tabs(const std::string& line) {
   return parts;
 }
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
-std::string StateFile(const std::string& dataDir) { return dataDir + "sync.state"; }
-std::string EditsFile(const std::string& dataDir) { return dataDir + "sync.edits"; }
+std::string StateFile(const std::string& dataDir) { return shell::SyncStateFile(dataDir); }
+std::string EditsFile(const std::string& dataDir) { return shell::SyncEditsFile(dataDir); }
 std::string PassLockFile(const std::string& dataDir) { return dataDir + "sync.lock"; }
 
-std::string EncodeLine(const std::string& line) {
-  std::string out;
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '%' || u < 0x20 || u == 0x7f) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string DecodeLine(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const int high = i + 2 < field.size() ? Hex(field[i + 1]) : -1, low = high >= 0 ? Hex(field[i + 2]) : -1;
-    if (field[i] == '%' && low >= 0) {
-      out += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
+std::string EncodeLine(const std::string& line) { return EncodeField(line); }
+std::string DecodeLine(const std::string& field) { return DecodeField(field); }
 
 namespace {
 

@@ -163,8 +163,8 @@ TEST_F(Report, TheSavingsTotalAddsUpAndItsChangeIsSplit) {
   EXPECT_NE(after("Итого сбережений на конец периода").find("2 425.00"), std::string::npos);
   EXPECT_NE(after("Итого сбережений на начало периода").find("900.00"), std::string::npos);
   EXPECT_NE(after("Изменение за период").find("1 525.00"), std::string::npos);
-  EXPECT_NE(after("за счет операций").find("1 450.00"), std::string::npos);  // 1 000 + 5 at 90
-  EXPECT_NE(after("за счет изменения курсов").find("75.00"), std::string::npos);   // 15 × (95 − 90)
+  EXPECT_NE(after("за счет операций").find("1 450.00"), std::string::npos);       // 1 000 + 5 at 90
+  EXPECT_NE(after("за счет изменения курсов").find("75.00"), std::string::npos);  // 15 × (95 − 90)
 }
 
 // A folder its user cannot write to: run unprivileged.

@@ -240,11 +240,10 @@ TEST_F(Accounting, SameMinuteOperationsAndStartAfterEnd) {
 // "10:00:30") by its text among them.
 TEST_F(Accounting, OperationsGoByDayTimeTextAndTheOrderWritten) {
   ASSERT_TRUE(MarkAccountingChange(ledger, "01.03.2026"));
-  const Lines plain = {Op("12.03.2026", "18:00", "e", &cash, nullptr, "1"),
-                       Op("03.03.2026", "23:59", "b", &cash, nullptr, "1"),
-                       Op("12.03.2026", "08:00", "c", &cash, nullptr, "1"),
-                       Op("12.03.2026", "08:00", "d", &cash, nullptr, "1"),
-                       Op("01.03.2026", "00:00", "a", &cash, nullptr, "1")};
+  const Lines plain = {
+      Op("12.03.2026", "18:00", "e", &cash, nullptr, "1"), Op("03.03.2026", "23:59", "b", &cash, nullptr, "1"),
+      Op("12.03.2026", "08:00", "c", &cash, nullptr, "1"), Op("12.03.2026", "08:00", "d", &cash, nullptr, "1"),
+      Op("01.03.2026", "00:00", "a", &cash, nullptr, "1")};
   journal("01.03.2026", plain);
   auto order = [&] {
     std::string names;
@@ -408,11 +407,16 @@ namespace {
 // A no-break space groups digits like a blank, and points group them before a
 // decimal comma; what is not an amount stays none.
 TEST(Money, GroupMarksAndWhatIsNoAmount) {
-  EXPECT_EQ(*ReadMoney("50\xA0" "000"), 5000000);
+  EXPECT_EQ(*ReadMoney("50\xA0"
+                       "000"),
+            5000000);
   EXPECT_EQ(*ReadMoney("1.500,50"), 150050);
   EXPECT_EQ(*ReadMoney("12.345.678,9"), 1234567890);
   EXPECT_EQ(*ReadMoney("1.500"), 150) << "a point alone is the decimal mark";
-  for (const char* none : {"1,234.50", "1.50,5", ".500,00", "1.500.5,0", "50000abc", "", "\x96" "100", "1..0,5"})
+  for (const char* none : {"1,234.50", "1.50,5", ".500,00", "1.500.5,0", "50000abc", "",
+                           "\x96"
+                           "100",
+                           "1..0,5"})
     EXPECT_FALSE(ReadMoney(none)) << none;
 }
 
@@ -457,7 +461,10 @@ class Journals : public ::testing::Test {
 // wrong without a word. So does a balance past what a number holds.
 TEST_F(Journals, AnAmountThatCannotBeReadFailsWithItsLineNamed) {
   const std::string march = ledger.journalFile("01.03.2026");
-  for (const char* bad : {"92233720368547749", "50000abc", "", "\x96" "100", "1,234.50", "-100"}) {
+  for (const char* bad : {"92233720368547749", "50000abc", "",
+                          "\x96"
+                          "100",
+                          "1,234.50", "-100"}) {
     t.write(march, {op(2, 3, 60, 1, -1, "100"), op(3, 3, 60, 1, -1, bad)});
     BalanceTable tb;
     std::string error;
@@ -466,7 +473,10 @@ TEST_F(Journals, AnAmountThatCannotBeReadFailsWithItsLineNamed) {
     EXPECT_NE(error.find(Ru("строка 2")), std::string::npos) << error;
     EXPECT_FALSE(FileExists(ledger.balanceFile("01.03.2026"))) << "nothing written from a failed walk";
   }
-  t.write(march, {op(2, 3, 60, 1, -1, "50\xA0" "000"), op(3, 3, 60, 1, -1, "1.500,50")});
+  t.write(march, {op(2, 3, 60, 1, -1,
+                     "50\xA0"
+                     "000"),
+                  op(3, 3, 60, 1, -1, "1.500,50")});
   BalanceTable tb;
   ASSERT_TRUE(ComputeBalances(ledger, MakeDateTime(2026, 3, 31), MakeDateTime(2026, 3, 1), tb));
   EXPECT_EQ(MoneyText(tb.closing(0)), "51500.50");
@@ -545,11 +555,12 @@ TEST_F(Journals, EveryMonthOfALongWalkGetsItsFile) {
     for (int m = 1; m <= 12; ++m) {
       const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
       months.push_back("01." + mm + "." + std::to_string(y));
-      t.write(ledger.journalFile(months.back()),
-              {test::Join({"2", "10." + mm + "." + std::to_string(y), "10:00", "op",
-                           "op" + std::string(1, kSep1) + AccountReference(accounts[1]) + kSep1 + NoAccountReference(),
-                           "", "1"},
-                          kSep3)});
+      t.write(
+          ledger.journalFile(months.back()),
+          {test::Join({"2", "10." + mm + "." + std::to_string(y), "10:00", "op",
+                       "op" + std::string(1, kSep1) + AccountReference(accounts[1]) + kSep1 + NoAccountReference(),
+                       "", "1"},
+                      kSep3)});
     }
   ASSERT_TRUE(WriteIniString(ledger.settingsFile(), kBuhSection, kFirstDateKey, "01.01.2001"));
   ASSERT_TRUE(WriteIniString(ledger.settingsFile(), kBuhSection, kLastChangesKey, "01.01.2001"));
@@ -575,8 +586,8 @@ TEST_F(Journals, EveryMonthOfALongWalkGetsItsFile) {
   EXPECT_EQ(alone[0].totals.closing, 300 * 100);
   for (std::size_t i = 0; i < months.size(); ++i)
     ASSERT_EQ(t.read(ledger.balanceFile(months[i])),
-              Lines{test::Join({accounts[1].name, accounts[1].currency, accounts[1].type, MoneyText((i + 1) * 100)},
-                               kSep1)})
+              Lines{test::Join(
+                  {accounts[1].name, accounts[1].currency, accounts[1].type, MoneyText((i + 1) * 100)}, kSep1)})
         << months[i];
   EXPECT_EQ(ReadIniString(ledger.settingsFile(), kBuhSection, kLastChangesKey, ""), "31.12.2025");
 }
@@ -596,8 +607,8 @@ TEST_F(Journals, TheTotalsAloneAreTheTablesTotals) {
         return a == 9 ? 10 : a;
       };
       const int income = pick(), expense = pick();
-      lines.push_back(op(1 + (i * 11) % 28, month, (i * 53) % 1440, income, expense,
-                         MoneyText(1 + std::rand() % 90000)));
+      lines.push_back(
+          op(1 + (i * 11) % 28, month, (i * 53) % 1440, income, expense, MoneyText(1 + std::rand() % 90000)));
     }
     if (month == 1) {
       lines.push_back(op(3, 1, 61, 9, -1, "500"));
@@ -619,7 +630,8 @@ TEST_F(Journals, TheTotalsAloneAreTheTablesTotals) {
     auto monthFiles = [&] {
       std::string all;
       for (int m = 1; m <= 4; ++m)
-        for (const auto& line : t.read(ledger.balanceFile("01.0" + std::to_string(m) + ".2026"))) all += line + "|";
+        for (const auto& line : t.read(ledger.balanceFile("01.0" + std::to_string(m) + ".2026")))
+          all += line + "|";
       return all;
     };
     cold();

@@ -175,18 +175,58 @@ TEST_F(Planner, ARecordWithTheSameTextButAnotherTimeIsNeverTakenForTheOneShown) 
                                 kSep4)));
 }
 
+// A save that replaces the opened line removes it even when it moved, and
+// writes the new line, the removal and the calendar's note in one update.
 TEST_F(Planner, AReplaceRemovesTheOpenedLineEvenWhenItMoved) {
   const std::string opened = t.read(t.data("mess.dat"))[3];
   Lines store = t.read(t.data("mess.dat"));
   store.insert(store.begin(), Record("3", "1|05.02.2024", "", "21", Ru("Сначала")));
-  store.push_back(Record("3", "1|06.02.2024", "", "21", Ru("Отредактированная")));
   t.write(t.data("mess.dat"), store);
-  const ChangeResult r = RemoveReplacedLine(t.data("mess.dat"), 3, opened, t.root(), t.user());
-  EXPECT_EQ(r.done, 1);
+  t.write(t.data("sync.state"), {"krav-sync 2\thttp://127.0.0.1/c/\t"});
+  EditorState s;
+  s.kind = 3;
+  StepForward(s);
+  s.recurrence.onceDate = "06.02.2024";
+  StepForward(s);
+  s.recurrence.time = "09:00";
+  s.reminderText = Ru("Отредактированная");
+  const Replacing replacing{t.data("mess.dat"), 3, opened};
+  const SaveResult r = SaveRecord(s, {}, {}, t.root(), t.user(), &replacing);
+  ASSERT_TRUE(r.saved) << r.message;
+  EXPECT_FALSE(r.replacedMissing);
   const Lines after = t.read(t.data("mess.dat"));
-  EXPECT_EQ(after.size(), 5u);
+  EXPECT_EQ(after.size(), store.size());
   EXPECT_EQ(std::count(after.begin(), after.end(), opened), 0);
-  EXPECT_EQ(RemoveReplacedLine(t.data("mess.dat"), 3, opened, t.root(), t.user()).missing, 1);
+  EXPECT_EQ(after.back(), r.line);
+  EXPECT_EQ(t.read(t.data("sync.edits")), Lines{EncodeField(opened) + "\t" + EncodeField(r.line)});
+  // Gone meanwhile: the new line is saved beside what is there, and nothing is noted.
+  s.reminderText = Ru("Ещё раз");
+  const SaveResult again = SaveRecord(s, {}, {}, t.root(), t.user(), &replacing);
+  ASSERT_TRUE(again.saved);
+  EXPECT_TRUE(again.replacedMissing);
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), store.size() + 1);
+  EXPECT_EQ(t.read(t.data("sync.edits")).size(), 1u);
+}
+
+// A save that cannot write the calendar's note writes nothing at all: the
+// store keeps the opened line and gets no new one.
+TEST_F(Planner, AReplaceIsAllOrNothing) {
+  const Lines store = t.read(t.data("mess.dat"));
+  const std::string opened = store[0];
+  t.write(t.data("sync.state"), {"krav-sync 2\thttp://127.0.0.1/c/\t"});
+  ForceDir(t.data("sync.edits"));  // a folder where the note should go
+  EditorState s;
+  s.kind = 3;
+  StepForward(s);
+  s.recurrence.onceDate = "06.02.2024";
+  StepForward(s);
+  s.recurrence.time = "09:00";
+  s.reminderText = Ru("Новая");
+  const Replacing replacing{t.data("mess.dat"), 0, opened};
+  const SaveResult r = SaveRecord(s, {}, {}, t.root(), t.user(), &replacing);
+  EXPECT_FALSE(r.saved);
+  EXPECT_NE(r.message.find("sync.edits"), std::string::npos) << r.message;
+  EXPECT_EQ(t.read(t.data("mess.dat")), store);
 }
 
 TEST_F(Planner, AFailedTrashWriteDeletesNothing) {

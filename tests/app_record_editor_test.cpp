@@ -210,6 +210,41 @@ class Editor : public ::testing::Test {
   SaveResult save(const EditorState& s) { return SaveRecord(s, operations, commands, t.root(), t.user()); }
 };
 
+// Every schedule form the engine accepts, opened in the editor and saved
+// without a change, is written back as it stood: weekday names in any form
+// the engine reads, counts above what the page usually offers, minutes past 59.
+TEST(EditorRoundTrip, EveryScheduleTheEngineAcceptsIsSavedAsItStood) {
+  std::vector<std::string> days{"1|01.12.2026", "1|29.02.2028", "2|", "4|1", "4|15", "4|31", "5|08.03", "5|29.02"};
+  for (const char* w : {"понедельникам", "вторник", "СРЕДАМ", "среда", "Четвергам", "пятница", "субботам",
+                        "воскресенье", "ВОСКРЕСЕНЬЯМ"})
+    days.push_back("3|" + Ru(w));
+  for (const char* step : {"0|0|5", "0|0|90", "0|1|30", "2|0|0", "99|23|59", "0|25|0", "30|0|0"})
+    days.push_back(std::string("6|") + step);
+  const std::vector<std::string> ranges{"11|01.12.2026|00:00",
+                                        "11|01.12.2026|09:30",
+                                        "12|01.12.2026|00:00|1",
+                                        "12|01.12.2026|09:30|370",
+                                        "12|01.12.2026|00:00|371",
+                                        "12|01.12.2026|07:05|5000",
+                                        "13|01.12.2026|00:00|31.12.2027",
+                                        "13|15.01.2026|23:59|15.01.2026"};
+  const std::vector<std::string> times{"21", "22|09:00", "22|00:00", "22|23:59", "22|7:05"};
+  int checked = 0;
+  for (const auto& a : days)
+    for (const auto& b : a[0] == '1' ? std::vector<std::string>{""} : ranges)
+      for (const auto& c : a[0] == '6' ? std::vector<std::string>{""} : times)
+        for (const char* kind : {"3", "4"}) {
+          // An action's caption is the program's, as the editor writes it.
+          std::string line = test::Record(kind, a, b, c, Ru(kind[0] == '4' ? "Запуск программы true" : "Текст"));
+          if (kind[0] == '4') line += std::string(1, kSep3) + "P" + kSep2 + "/usr/bin/true";
+          if (!ParseSchedule(GetField(line, kSep3, 2))) continue;
+          const EditorState s = OpenRecord(line, true, {});
+          EXPECT_EQ(BuildRecordLine(s, {}, {}), line) << a << " / " << b << " / " << c;
+          ++checked;
+        }
+  EXPECT_GT(checked, 900);
+}
+
 // The next occurrences the recurrence page shows are the engine's, from now on.
 TEST(NextOccurrences, TheEnginesDatesFromNowOn) {
   const DateTime now = MakeDateTime(2026, 12, 9, 10, 0);  // a Wednesday
@@ -351,8 +386,8 @@ TEST_F(Editor, TypedAmountsDatesAndTimesAreStoredInTheirOneForm) {
   const struct {
     const char* typed;
     const char* stored;
-  } amounts[] = {{"650,50", "650.50"}, {"0.125", "0.13"}, {"1 000,5", "1 000.50"}, {"12", "12.00"},
-                 {"1.500,50", "1 500.50"}};
+  } amounts[] = {
+      {"650,50", "650.50"}, {"0.125", "0.13"}, {"1 000,5", "1 000.50"}, {"12", "12.00"}, {"1.500,50", "1 500.50"}};
   for (const auto& a : amounts) {
     money.amount = a.typed;
     ASSERT_TRUE(save(money).saved) << a.typed;

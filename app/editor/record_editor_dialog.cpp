@@ -462,7 +462,8 @@ void TAddMessDlg::back() {
 
 void TAddMessDlg::finish() {
   collect();
-  const SaveResult r = SaveRecord(state_, operations_, commands_, context_.root, context_.user);
+  const SaveResult r = SaveRecord(state_, operations_, commands_, context_.root, context_.user,
+                                  replacing_ ? &*replacing_ : nullptr);
   if (!r.saved) {
     if (!r.message.empty()) report(r.title, r.message);
     return;  // the dialog stays open with everything typed
@@ -470,6 +471,7 @@ void TAddMessDlg::finish() {
   if (!r.message.empty()) report(r.title, r.message);  // saved, with a warning
   saveMark_ = kSaved;
   savedLine_ = r.line;
+  replacedMissing_ = r.replacedMissing;
   accept();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "app/logic/program_context.h"
 #include "app/logic/record_editor.h"
@@ -38,6 +39,10 @@ class TAddMessDlg : public QDialog {
   int saveMark() const { return saveMark_; }
   // The line saved, once saveMark() says so.
   const std::string& savedLine() const { return savedLine_; }
+  // The opened line the save replaces, in the same update as the save.
+  void setReplacing(Replacing replacing) { replacing_ = std::move(replacing); }
+  // The line it replaced had already gone when it was saved.
+  bool replacedMissing() const { return replacedMissing_; }
   // The state the controls hold now.
   EditorState state();
   int page() const;
@@ -75,6 +80,8 @@ class TAddMessDlg : public QDialog {
   Lines operations_;
   int saveMark_ = 0;
   std::string savedLine_;
+  std::optional<Replacing> replacing_;
+  bool replacedMissing_ = false;
 
   QStackedWidget* notebook_ = nullptr;
   std::array<QRadioButton*, 4> kinds_{};

@@ -251,14 +251,20 @@ void RecurrencePage::load(const RecurrenceState& s) {
   repetitionButton(s.repetition)->setChecked(true);
   onceDate_->setText(FromCp1251(s.onceDate));
   weekday_->setCurrentIndex(s.weekday);
+  monthDay_->setMaximum(
+      std::max(monthDay_->maximum(), s.monthDay));  // a stored value past the usual range is shown as it is
   monthDay_->setValue(s.monthDay);
   yearDay_->setText(FromCp1251(s.yearDay));
+  interval_[0]->setMaximum(std::max(interval_[0]->maximum(), s.days));
   interval_[0]->setValue(s.days);
+  interval_[1]->setMaximum(std::max(interval_[1]->maximum(), s.hours));
   interval_[1]->setValue(s.hours);
+  interval_[2]->setMaximum(std::max(interval_[2]->maximum(), s.minutes));
   interval_[2]->setValue(s.minutes);
   startDate_->setText(FromCp1251(s.startDate));
   startTime_->setText(FromCp1251(s.startTime));
   rangeButton(s.range)->setChecked(true);
+  count_->setMaximum(std::max(count_->maximum(), s.count));
   count_->setValue(s.count);
   endDate_->setText(FromCp1251(s.endDate));
   applyLayout();

@@ -268,37 +268,6 @@ ChangeResult DeleteEntries(const std::vector<ShownEntry>& entries, const std::st
   return result;
 }
 
-ChangeResult RemoveReplacedLine(const std::string& path, std::int64_t index, const std::string& openedLine,
-                                const std::string& root, const std::string& user) {
-  ChangeResult result;
-  bool found = false;
-  const bool ok = UpdateLines(
-      DataDirOfFile(root, user), path,
-      [&](Lines& lines) {
-        std::size_t at = lines.size();
-        if (index >= 0 && index < static_cast<std::int64_t>(lines.size()) &&
-            lines[static_cast<std::size_t>(index)] == openedLine)
-          at = static_cast<std::size_t>(index);
-        for (std::size_t i = 0; at == lines.size() && i < lines.size(); ++i)
-          if (lines[i] == openedLine) at = i;
-        found = at != lines.size();
-        if (found) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-        return found;
-      },
-      WhenEmpty::Delete);
-  if (!ok) {
-    result.error = CannotWrite(path);
-    return result;
-  }
-  if (!found) {
-    result.missing = 1;
-    return result;
-  }
-  result.done = 1;
-  MarkDeletedOperations({openedLine}, root, user, result);
-  return result;
-}
-
 std::string DeleteQuestion(int count, bool fromTrash) {
   return Ru("Вы действительно хотите удалить ") +
          PluralForm(count, Ru("запись"), Ru("записи"), Ru("записей"), true) +

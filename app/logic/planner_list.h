@@ -80,12 +80,6 @@ struct ChangeResult {
 ChangeResult DeleteEntries(const std::vector<ShownEntry>& entries, const std::string& root,
                            const std::string& user);
 
-// After the editor appended the changed entry: removes the opened line (the
-// one at `index` when it is still `openedLine`, else the first equal line);
-// an emptied file is deleted.
-ChangeResult RemoveReplacedLine(const std::string& path, std::int64_t index, const std::string& openedLine,
-                                const std::string& root, const std::string& user);
-
 // "Вы действительно хотите удалить 3 записи ?" and the trash's
 // "... из корзины ?" (cp1251).
 std::string DeleteQuestion(int count, bool fromTrash);

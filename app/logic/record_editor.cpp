@@ -1,5 +1,7 @@
 #include "app/logic/record_editor.h"
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "accounting/ledger_files.h"
@@ -114,6 +116,10 @@ EditorState OpenRecord(const std::string& line, bool editable, const std::vector
   }
   (void)StepForward(s);
   s.nextEnabled = true;  // "Дальше" and "Закрыть " are enabled after the first step
+  if (s.kind == 3 || s.kind == 4) {
+    s.openedSchedule = GetField(line, kSep3, 2);
+    s.openedRecurrence = s.recurrence;
+  }
   return s;
 }
 
@@ -209,16 +215,27 @@ std::string CheckForSave(const EditorState& s, const Lines& operations) {
       if (!IsValidDateText(s.operationDate)) return Ru("Вы неправильно указали дату записи !");
       if (!IsValidTimeText(s.operationTime)) return Ru("Вы неправильно указали время записи !");
       if (const Reading<Kopecks> k = ReadMoney(s.amount); !k)
-        return Ru("Сумма операции — не число: цифры, пробелы между тысячами и точка или запятая перед копейками "
-                  "(1 500,50) !");
-      else if (*k <= 0)
-        return Ru("Сумма операции должна быть больше нуля !");
+        return Ru(
+            "Сумма операции — не число: цифры, пробелы между тысячами и точка или запятая перед копейками "
+            "(1 500,50) !");
+      else if (*k <= 0) return Ru("Сумма операции должна быть больше нуля !");
       if (s.operation < 0 || s.operation >= static_cast<int>(operations.size()))
         return Ru("Операция не указана, если список операций пуст, то воспользуйтесь настройкой !");
       return {};
     default: return Ru("Запись ещё не заполнена !");
   }
 }
+
+namespace {
+
+// The schedule to write: the opened one as it stood while the page's values
+// are those it gave, so that a record saved unchanged keeps its line.
+std::string ScheduleOf(const EditorState& s) {
+  if (!s.openedSchedule.empty() && s.recurrence == s.openedRecurrence) return s.openedSchedule;
+  return BuildSchedule(s.recurrence);
+}
+
+}  // namespace
 
 std::string BuildRecordLine(const EditorState& s, const Lines& operations,
                             const std::vector<CommandItem>& commands) {
@@ -232,7 +249,7 @@ std::string BuildRecordLine(const EditorState& s, const Lines& operations,
       return Join({"2", NormalDate(s.operationDate), NormalTime(s.operationTime), description, operation, comment,
                    StoredAmount(s.amount)});
     }
-    case 3: return Join({"3", BuildSchedule(s.recurrence), RecordSafeText(s.reminderText)});
+    case 3: return Join({"3", ScheduleOf(s), RecordSafeText(s.reminderText)});
     default: {
       std::string caption, action;
       if (s.runProgram) {
@@ -244,7 +261,7 @@ std::string BuildRecordLine(const EditorState& s, const Lines& operations,
         caption = RecordSafeText(item.title());
         action = "C" + std::string(1, kSep2) + item.text();
       }
-      return Join({"4", BuildSchedule(s.recurrence), caption, action});
+      return Join({"4", ScheduleOf(s), caption, action});
     }
   }
 }
@@ -255,8 +272,23 @@ std::string TargetFile(const EditorState& s, const std::string& dataDir) {
   return shell::StoreFile(dataDir);
 }
 
+namespace {
+
+// The index of the opened line in its file: where it was shown if it is
+// still there, else its first copy; none when it has gone.
+std::optional<std::size_t> OpenedAt(const Lines& lines, const Replacing& r) {
+  if (r.index >= 0 && r.index < static_cast<std::int64_t>(lines.size()) &&
+      lines[static_cast<std::size_t>(r.index)] == r.line)
+    return static_cast<std::size_t>(r.index);
+  const auto it = std::find(lines.begin(), lines.end(), r.line);
+  if (it == lines.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - lines.begin());
+}
+
+}  // namespace
+
 SaveResult SaveRecord(const EditorState& s, const Lines& operations, const std::vector<CommandItem>& commands,
-                      const std::string& root, const std::string& user) {
+                      const std::string& root, const std::string& user, const Replacing* replacing) {
   if (s.mode == EditorMode::View || !s.doneEnabled) return {};
   if (const std::string message = CheckForSave(s, operations); !message.empty())
     return {false, Ru("Добавление записи"), message, {}};
@@ -264,17 +296,48 @@ SaveResult SaveRecord(const EditorState& s, const Lines& operations, const std::
   const std::string target = TargetFile(s, dataDir);
   if (s.kind == 1 || s.kind == 2) ForceDir(target.substr(0, target.rfind('/')));
   const std::string line = BuildRecordLine(s, operations, commands);
-  if (!AppendLines(dataDir, target, {line}))
-    return {false, Ru("Добавление записи"),
-            Ru("Запись не сохранена: файл ") + target + Ru(" не удалось прочитать или записать."), {}};
-  // The record is saved; a mark that could not be written leaves the month
-  // balances to be recomputed from an earlier date than needed, never later.
-  if (s.kind == 2 && !accounting::MarkAccountingChange({root, user}, NormalDate(s.operationDate)))
-    return {true, Ru("Добавление записи"),
-            Ru("Запись сохранена, но отметка об изменении в файле ") + shell::UserSettingsFile(dataDir) +
-                Ru(" не записана: остатки в отчёте могут быть неверны."),
-            line};
-  return {true, {}, {}, line};
+  // The accounting marks go first: a mark set before a save that then fails
+  // costs a recomputation, a save without its mark a wrong balance.
+  const accounting::Ledger ledger{root, user};
+  bool marked = s.kind != 2 || accounting::MarkAccountingChange(ledger, NormalDate(s.operationDate));
+  if (replacing) marked = accounting::MarkChangedOperations(ledger, {replacing->line}) && marked;
+  // The paths of the one update: the target, the opened line's file, and
+  // the note for the calendar where the store is synchronised.
+  std::vector<FileToUpdate> files{{target, WhenEmpty::Delete}};
+  const bool elsewhere = replacing && replacing->path != target;
+  if (elsewhere) files.push_back({replacing->path, WhenEmpty::Delete});
+  const bool noteEdit = replacing && replacing->path == shell::StoreFile(dataDir) &&
+                        target == shell::StoreFile(dataDir) && FileExists(shell::SyncStateFile(dataDir)) &&
+                        replacing->line != line;
+  if (noteEdit) files.push_back({shell::SyncEditsFile(dataDir), WhenEmpty::Delete});
+  bool missing = false;
+  std::string failed;
+  const bool ok = UpdateFiles(
+      dataDir, files,
+      [&](std::vector<Lines>& f) {
+        if (replacing) {
+          Lines& old = f[elsewhere ? 1 : 0];
+          const std::optional<std::size_t> at = OpenedAt(old, *replacing);
+          missing = !at;
+          if (at) old.erase(old.begin() + static_cast<std::ptrdiff_t>(*at));
+          if (at && noteEdit) f.back().push_back(EncodeField(replacing->line) + "\t" + EncodeField(line));
+        }
+        f[0].push_back(line);
+        return true;
+      },
+      &failed);
+  if (!ok)
+    return {false,
+            Ru("Добавление записи"),
+            Ru("Запись не сохранена: файл ") + failed + Ru(" не удалось прочитать или записать."),
+            {}};
+  SaveResult saved{true, {}, {}, line, missing};
+  if (!marked) {
+    saved.title = Ru("Добавление записи");
+    saved.message = Ru("Запись сохранена, но отметка об изменении в файле ") + shell::UserSettingsFile(dataDir) +
+                    Ru(" не записана: остатки в отчёте могут быть неверны.");
+  }
+  return saved;
 }
 
 }  // namespace krav::app

@@ -4,6 +4,7 @@
 // and the append. The wizard TAddMessDlg only maps this value to controls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct EditorState {
   int operation = -1;  // index into the operation list
   std::string comment, amount, operationDate, operationTime;
   std::string openedOperation;  // field 5 of an opened accounting line
+  // The schedule of an opened reminder or action as it stood, and the page's
+  // values it gave: saved unchanged, the schedule is written back as it was.
+  std::string openedSchedule;
+  RecurrenceState openedRecurrence;
 };
 
 // The state of an opened line (empty: a new entry); it has already stepped
@@ -88,13 +93,24 @@ CloseChoice CloseChoiceOf(int reply);
 
 struct SaveResult {
   bool saved = false;
-  std::string title, message;  // why not, for the message dialog
-  std::string line;            // the line appended, once saved
+  std::string title, message;    // why not, for the message dialog
+  std::string line;              // the line appended, once saved
+  bool replacedMissing = false;  // the line it replaces had already gone (the new one is saved)
+};
+// The line the editor opened, which a save replaces: its file, its index
+// there as shown (-1 when not known) and its text.
+struct Replacing {
+  std::string path;
+  std::int64_t index = -1;
+  std::string line;
 };
 // Checks, then appends the line to its file under the data directory's lock
-// (kind 2 marks the accounting change). A file that cannot be read or
-// written is a failure with a message; the caller keeps the dialog open.
+// (kind 2 marks the accounting change). With `replacing`, the opened line
+// leaves its file and, where the store is synchronised with a calendar, the
+// replacement is noted for the next pass, in the same update: all or
+// nothing. A file that cannot be read or written is a failure with a
+// message; the caller keeps the dialog open.
 SaveResult SaveRecord(const EditorState& s, const Lines& operations, const std::vector<CommandItem>& commands,
-                      const std::string& root, const std::string& user);
+                      const std::string& root, const std::string& user, const Replacing* replacing = nullptr);
 
 }  // namespace krav::app

@@ -4,6 +4,7 @@
 
 #include "engine/collect.h"
 #include "engine/dates.h"
+#include "engine/schedule.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 
@@ -29,17 +30,18 @@ void LoadSchedule(RecurrenceState& s, std::string_view schedule) {
     case kOnce: s.onceDate = GetField(a, kSep2, 2); break;
     case kDaily: break;
     case kWeekly: {
-      const auto& days = Weekdays();
-      const auto it = std::find(days.begin(), days.end(), GetField(a, kSep2, 2));
-      s.weekday = it == days.end() ? -1 : static_cast<int>(it - days.begin());
+      // The weekday as the engine reads it: any form it accepts («среда», «СРЕДАМ»).
+      const std::optional<Schedule> parsed = ParseSchedule(schedule);
+      s.weekday = parsed && parsed->repetition == krav::Repetition::Weekly ? parsed->weekday - 1 : -1;
       break;
     }
-    case kMonthly: s.monthDay = std::clamp(TextToInt(GetField(a, kSep2, 2)), 1, 31); break;
+    // Numbers as they stand: the page shows what is stored, never a clamped value.
+    case kMonthly: s.monthDay = TextToInt(GetField(a, kSep2, 2)); break;
     case kYearly: s.yearDay = GetField(a, kSep2, 2); break;
     case kInterval:
-      s.days = std::clamp(TextToInt(GetField(a, kSep2, 2)), 0, 99);
-      s.hours = std::clamp(TextToInt(GetField(a, kSep2, 3)), 0, 23);
-      s.minutes = std::clamp(TextToInt(GetField(a, kSep2, 4)), 0, 59);
+      s.days = TextToInt(GetField(a, kSep2, 2));
+      s.hours = TextToInt(GetField(a, kSep2, 3));
+      s.minutes = TextToInt(GetField(a, kSep2, 4));
       break;
     default: return;  // nothing selected: the controls keep their values
   }
@@ -50,7 +52,7 @@ void LoadSchedule(RecurrenceState& s, std::string_view schedule) {
   }
   const std::string range = GetField(b, kSep2, 1);
   if (range == "12") {
-    s.count = std::clamp(TextToInt(GetField(b, kSep2, 4)), 1, 370);
+    s.count = TextToInt(GetField(b, kSep2, 4));
     s.range = kCount;
   } else if (range == "13") {
     s.endDate = GetField(b, kSep2, 4);

@@ -35,17 +35,19 @@ ReportTableView AccountTable(const accounting::ReportAccount& a, int number) {
   t.title = Ru("Операции по счету \"") + a.name + "\" (" + a.currency + ")";
   t.widths = {16, 48, 12, 12, 12};
   const auto centre = CellAlign::Centre;
-  t.rows.push_back(Header({C(Ru("Дата и время"), centre), C(Ru("Описание операции"), centre),
-                           Span(Ru("Обороты"), 2, 1, centre), {}, Span(Ru("Остаток на счете"), 1, 2, centre)}));
+  t.rows.push_back(Header({C(Ru("Дата и время"), centre),
+                           C(Ru("Описание операции"), centre),
+                           Span(Ru("Обороты"), 2, 1, centre),
+                           {},
+                           Span(Ru("Остаток на счете"), 1, 2, centre)}));
   t.rows.push_back(Header({{}, {}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), {}}));
   if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на начало периода"), 5, FormatMoney(a.opening)));
   t.rows.reserve(t.rows.size() + a.operations.size() + 2);
   for (const accounting::ReportOperation& op : a.operations)
-    t.rows.push_back(Data({C(op.when, centre), C(op.description), R(op.rose ? FormatMoney(op.amount) : ""),
-                           R(op.rose ? "" : FormatMoney(op.amount)),
-                           R(a.turnoverOnly ? "" : FormatMoney(op.balance))}));
-  t.rows.push_back(
-      Header({Span(Ru("Обороты"), 2), {}, R(FormatMoney(a.income)), R(FormatMoney(a.expense)), {}}));
+    t.rows.push_back(
+        Data({C(op.when, centre), C(op.description), R(op.rose ? FormatMoney(op.amount) : ""),
+              R(op.rose ? "" : FormatMoney(op.amount)), R(a.turnoverOnly ? "" : FormatMoney(op.balance))}));
+  t.rows.push_back(Header({Span(Ru("Обороты"), 2), {}, R(FormatMoney(a.income)), R(FormatMoney(a.expense)), {}}));
   if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на конец периода"), 5, FormatMoney(a.closing)));
   return t;
 }
@@ -56,13 +58,15 @@ ReportTableView SummaryTable(const std::vector<accounting::ReportSummaryRow>& ro
   t.title = Ru("Сводная таблица по счетам за исключением сбережений");
   t.widths = {48, 18, 17, 17};
   const auto centre = CellAlign::Centre;
-  t.rows.push_back(Header({Span(Ru("Название счета"), 1, 2, centre), Span(Ru("Обороты"), 2, 1, centre), {},
+  t.rows.push_back(Header({Span(Ru("Название счета"), 1, 2, centre),
+                           Span(Ru("Обороты"), 2, 1, centre),
+                           {},
                            Span(Ru("Остаток на счете"), 1, 2, centre)}));
   t.rows.push_back(Header({{}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), {}}));
   for (const auto& r : rows)
-    t.rows.push_back(Data({C(NameAndCurrency(r.name, r.currency)), R(r.income ? FormatMoney(r.income) : ""),
-                           R(r.expense ? FormatMoney(r.expense) : ""),
-                           R(r.turnoverOnly ? "" : FormatMoney(r.closing))}));
+    t.rows.push_back(
+        Data({C(NameAndCurrency(r.name, r.currency)), R(r.income ? FormatMoney(r.income) : ""),
+              R(r.expense ? FormatMoney(r.expense) : ""), R(r.turnoverOnly ? "" : FormatMoney(r.closing))}));
   return t;
 }
 
@@ -72,10 +76,13 @@ ReportTableView SavingsTable(const accounting::ReportSavings& s) {
   t.title = Ru("Сбережения");
   t.widths = {48, 13, 13, 13, 13};
   const auto centre = CellAlign::Centre;
-  t.rows.push_back(Header({Span(Ru("Название счета"), 1, 2, centre), Span(Ru("Обороты"), 2, 1, centre), {},
-                           Span(Ru("Остаток на счете"), 2, 1, centre), {}}));
-  t.rows.push_back(Header(
-      {{}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), C(Ru("Валюта"), centre), C(s.base, centre)}));
+  t.rows.push_back(Header({Span(Ru("Название счета"), 1, 2, centre),
+                           Span(Ru("Обороты"), 2, 1, centre),
+                           {},
+                           Span(Ru("Остаток на счете"), 2, 1, centre),
+                           {}}));
+  t.rows.push_back(
+      Header({{}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), C(Ru("Валюта"), centre), C(s.base, centre)}));
   t.rows.push_back(Total(Ru("Итого сбережений на начало периода"), 5, FormatMoney(s.startTotal)));
   for (const auto& r : s.rows) {
     std::string name = r.name + " (" + r.currency;

@@ -17,11 +17,11 @@
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
-#include "shell/paths.h"
-#include "sync/state.h"
 #include "shell/messages.h"
 #include "shell/notification_settings.h"
+#include "shell/paths.h"
 #include "shell/settings_keys.h"
+#include "sync/state.h"
 
 namespace krav::app {
 namespace {
@@ -197,18 +197,12 @@ void PlannerPage::openRow(int row) {
     return;
   }
   TAddMessDlg editor(context_, line, true, this);
+  // The save replaces the opened line, and notes the replacement for the
+  // calendar's synchronisation, in one update with it.
+  editor.setReplacing({entry.path, entry.index, line});
   editor.exec();
   if (editor.saveMark() != TAddMessDlg::kSaved) return;
-  const ChangeResult result = RemoveReplacedLine(entry.path, entry.index, line, context_.root, context_.user);
-  // The calendar's event follows the record: the replacement is noted for
-  // the next synchronisation (nothing, when the data is not synchronised).
-  const std::string dataDir = shell::DataDir(context_.root, context_.user);
-  if (result.done && entry.path == shell::StoreFile(dataDir) &&
-      !sync::NoteReplacedRecord(dataDir, line, editor.savedLine()))
-    tell(Ru("Запись сохранена, но для синхронизации с календарём замена не записана: событие на сервере "
-            "может раздвоиться."));
-  if (!result.error.empty()) tell(result.error);
-  else if (result.missing) tell(Ru("Прежний вариант записи уже удалён другой программой; новый сохранён."));
+  if (editor.replacedMissing()) tell(Ru("Прежний вариант записи уже удалён другой программой; новый сохранён."));
   refill();
   changed();
 }
