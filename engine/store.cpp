@@ -1,5 +1,7 @@
 #include "engine/store.h"
 
+#include "engine/backup.h"
+
 #include "platform/files.h"
 
 #include "engine/dates.h"
@@ -85,6 +87,9 @@ bool UpdateFiles(const std::string& dataDir, const std::vector<FileToUpdate>& pa
   };
   DataDirLock lock(dataDir);
   if (!lock.held()) return fail(shell::DataLockFile(dataDir));
+  // The first change of a day keeps the files as they were. A backup that
+  // cannot be made does not stop the change; the next change tries again.
+  (void)EnsureDailyBackup(dataDir, Today());
   std::vector<Lines> before(paths.size());
   std::vector<char> existed(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include "engine/dates.h"
 #include "engine/record.h"
+#include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -562,6 +563,30 @@ TEST(MessctlIcs, ExportImportDryRunAndBadFiles) {
         2);
     EXPECT_EQ(to.read(to.data("mess.dat")).size(), 3u);
   }
+}
+
+// messctl backup lists the days kept with their files, restores a day (after
+// keeping the state of now) and says 2 for a day that is not there.
+TEST(MessctlBackup, ListRestoreAndADayThatIsNotThere) {
+  test::TempRoot t;
+  test::FixedClock clock(MakeDateTime(2026, 12, 9, 10, 0));
+  t.write(t.data("mess.dat"), {"a"});
+  ASSERT_TRUE(UpdateLines(t.dataDir(), t.data("mess.dat"), [](Lines& l) {
+    l = {"b"};
+    return true;
+  }));
+  const std::string where = " --root " + t.root() + " --user " + t.user();
+  const ToolRun list = Messctl("backup list" + where);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "2026-12-09\n  mess.dat\t3\n");
+  EXPECT_EQ(Messctl("backup restore 2026-01-01" + where).status, 2);
+  EXPECT_EQ(t.read(t.data("mess.dat")), Lines{"b"});
+  const ToolRun restore = Messctl("backup restore 2026-12-09 mess.dat" + where);
+  EXPECT_EQ(restore.status, 0) << restore.out;
+  EXPECT_EQ(t.read(t.data("mess.dat")), Lines{"a"});
+  // The state before the restore is a backup of its own, named by the day and time of the restore.
+  const std::string after = Messctl("backup list" + where).out;
+  EXPECT_GE(std::count(after.begin(), after.end(), '\t'), 2) << after;
 }
 
 // An event's texts reach the terminal with their control characters escaped

@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "       messctl sync [--root ПАПКА] [--user ИМЯ] [--dry-run] [--confirm-deletions]\n"
     "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
+    "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
     "balances печатает по строке на счёт, через табуляцию: название, валюту, тип,\n"
@@ -42,6 +43,12 @@ constexpr const char* kUsage =
     "которые точно ложатся на записи; остальные называются в потоке ошибок. События нашей\n"
     "собственной выгрузки возвращаются своими записями; действия — только с --with-actions\n"
     "(календарь со стороны никогда не создаёт действие, запускающее программу).\n"
+    "\n"
+    "backup list перечисляет резервные копии папки пользователя (Backup/ГГГГ-ММ-ДД: их\n"
+    "делает первое за день изменение данных, хранятся [Backup] Keep дней, по умолчанию 14)\n"
+    "с файлами и размерами; backup restore возвращает файлы копии (все или названные),\n"
+    "сначала сохранив копию нынешних, так что и восстановление можно отменить;\n"
+    "код 2 — такой копии нет.\n"
     "\n"
     "export-ledger пишет операции журналом для ledger-cli и hledger (UTF-8): счета по\n"
     "типам, валюта счёта — его товар, сторона «[Нет]» — счёт «Вне учёта»; по умолчанию\n"
@@ -109,6 +116,7 @@ int ReadCommand(int argc, char** argv, Command& command) {
   }
   if (args.empty()) return Fail("нужна команда; см. messctl --help");
   if (args[0] != "collect" && args[0] != "balances" && args[0] != "report" && args[0] != "export-ledger" &&
+      args[0] != "backup" &&
       args[0] != "export-ics" && args[0] != "import-ics" && args[0] != "sync")
     return Fail("неизвестная команда «" + args[0] + "»; см. messctl --help");
 
@@ -151,6 +159,8 @@ int ReadCommand(int argc, char** argv, Command& command) {
       c.unmatched = choice;
     } else if (a == "--with-actions" && args[0] == "import-ics") {
       c.withActions = true;
+    } else if (args[0] == "backup" && !a.empty() && a[0] != '-') {
+      c.words.push_back(a);  // list, or restore DAY [FILE...]
     } else if (args[0] == "import-ics" && !a.empty() && a[0] != '-' && c.input.empty()) {
       c.input = a;
     } else if (a == "--output" && (args[0] == "export-ledger" || args[0] == "export-ics")) {

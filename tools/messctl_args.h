@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/collect.h"
 #include "engine/dates.h"
@@ -20,6 +21,7 @@ struct Command {
   bool confirmDeletions = false;             // sync
   bool listCalendars = false;                // sync: list the calendars at [Sync] Url instead of a pass
   std::string unmatched;                     // sync: "send", "keep", "trash" or empty (ask)
+  std::vector<std::string> words;            // backup: "list", or "restore" DAY FILE...
   std::map<std::string, std::string> rates;  // report: cp1251 currency -> rate as typed
   CollectOptions options;
 };

@@ -8,6 +8,7 @@
 
 #include "accounting/balances.h"
 #include "accounting/ledger_export.h"
+#include "engine/backup.h"
 #include "engine/money.h"
 #include "engine/occurrences.h"
 #include "platform/encoding.h"
@@ -78,7 +79,36 @@ int ExportLedger(const Command& c) {
   return PrintOrSave(c.output, text);
 }
 
+namespace {
+
+int Backup(const Command& c) {
+  const std::string dir = shell::DataDir(c.root, c.user);
+  if (c.words.size() == 1 && c.words[0] == "list") {
+    std::string out;
+    for (const auto& day : ListBackups(dir)) {
+      out += day.name + "\n";
+      for (const auto& f : day.files) out += "  " + Cp1251ToUtf8(f.name) + "\t" + std::to_string(f.size) + "\n";
+    }
+    std::cout << out;
+    return 0;
+  }
+  if (c.words.size() < 2 || c.words[0] != "restore") return Fail("нужно backup list или backup restore ДЕНЬ [ФАЙЛ ...]");
+  std::vector<std::string> files;
+  for (std::size_t i = 2; i < c.words.size(); ++i) files.push_back(Utf8ToCp1251(c.words[i]));
+  std::string error;
+  const bool exists = DirExists(BackupDir(dir) + c.words[1]);
+  if (!RestoreBackup(dir, c.words[1], files, error)) {
+    std::cerr << "messctl: " << Cp1251ToUtf8(error) << "\n";
+    return exists ? 1 : 2;
+  }
+  std::cout << "восстановлено из " << c.words[1] << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int RunCoreCommand(const Command& c) {
+  if (c.name == "backup") return Backup(c);
   if (c.name == "balances") return PrintBalances(c);
   if (c.name == "export-ledger") return ExportLedger(c);
   return Collect(c);
