@@ -208,6 +208,14 @@ TEST_F(Planner, AReplaceRemovesTheOpenedLineEvenWhenItMoved) {
   EXPECT_EQ(t.read(t.data("sync.edits")).size(), 1u);
 }
 
+// Deleting more lines than the trash keeps says so first, and where the rest stays.
+TEST(DeleteQuestion, MoreThanTheTrashKeepsIsToldFirst) {
+  EXPECT_EQ(DeleteQuestion(3, false).find(Ru("резервной копии")), std::string::npos);
+  EXPECT_NE(DeleteQuestion(150, false).find(Ru("резервной копии")), std::string::npos);
+  EXPECT_NE(DeleteQuestion(150, false).find("100"), std::string::npos);
+  EXPECT_EQ(DeleteQuestion(150, true).find(Ru("резервной копии")), std::string::npos);
+}
+
 // A save that cannot write the calendar's note writes nothing at all: the
 // store keeps the opened line and gets no new one.
 TEST_F(Planner, AReplaceIsAllOrNothing) {

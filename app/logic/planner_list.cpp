@@ -269,9 +269,14 @@ ChangeResult DeleteEntries(const std::vector<ShownEntry>& entries, const std::st
 }
 
 std::string DeleteQuestion(int count, bool fromTrash) {
-  return Ru("Вы действительно хотите удалить ") +
-         PluralForm(count, Ru("запись"), Ru("записи"), Ru("записей"), true) +
-         (fromTrash ? Ru(" из корзины ?") : Ru(" ?"));
+  std::string question = Ru("Вы действительно хотите удалить ") +
+                         PluralForm(count, Ru("запись"), Ru("записи"), Ru("записей"), true) +
+                         (fromTrash ? Ru(" из корзины ?") : Ru(" ?"));
+  // More than the trash keeps: the person is told where the rest stays.
+  if (!fromTrash && count > static_cast<int>(kTrashCapacity))
+    question += Ru(" Корзина хранит последние ") + std::to_string(kTrashCapacity) +
+                Ru(" строк; остальные останутся только в сегодняшней резервной копии (Backup).");
+  return question;
 }
 
 }  // namespace krav::app
