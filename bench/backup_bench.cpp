@@ -46,8 +46,8 @@ void DailyBackup(benchmark::State& state) {
 void CopyWith(benchmark::State& state, const char* how) {
   std::string files;
   for (const auto& f : DataFiles(DataDir())) files += " " + f;
-  const std::string cmd = "cd " + DataDir() + " && mkdir -p ../../copy/Plan && cp " + how + " --parents" + files +
-                          " ../../copy/";
+  const std::string cmd =
+      "cd " + DataDir() + " && mkdir -p ../../copy/Plan && cp " + how + " --parents" + files + " ../../copy/";
   for (auto _ : state) {
     state.PauseTiming();
     RemoveBackups();

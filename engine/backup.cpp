@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "engine/store.h"
+#include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -29,8 +31,8 @@ bool IsBackupName(const std::string& name) {
       if (i >= name.size() || name[i] < '0' || name[i] > '9') return false;
     return true;
   };
-  const bool day = name.size() >= 10 && digits(0, 4) && name[4] == '-' && digits(5, 2) && name[7] == '-' &&
-                   digits(8, 2);
+  const bool day =
+      name.size() >= 10 && digits(0, 4) && name[4] == '-' && digits(5, 2) && name[7] == '-' && digits(8, 2);
   return day && (name.size() == 10 || (name.size() == 17 && name[10] == '-' && digits(11, 6)));
 }
 
@@ -69,8 +71,8 @@ bool MakeBackup(const std::string& dataDir, const std::string& name) {
   const std::string temp = dir + kTempPrefix + name + "/";
   std::error_code ec;
   fs::remove_all(FsPath(temp), ec);
-  if (!CopyInto(dataDir, temp) || ::rename(FsPath(temp.substr(0, temp.size() - 1)).c_str(),
-                                           FsPath(dir + name).c_str()) != 0) {
+  if (!CopyInto(dataDir, temp) ||
+      ::rename(FsPath(temp.substr(0, temp.size() - 1)).c_str(), FsPath(dir + name).c_str()) != 0) {
     fs::remove_all(FsPath(temp), ec);
     return false;
   }
@@ -79,18 +81,19 @@ bool MakeBackup(const std::string& dataDir, const std::string& name) {
 
 // The oldest days past the number kept go; other names stay.
 void RemoveOld(const std::string& dataDir) {
-  const std::string keepText = ReadIniString(shell::UserSettingsFile(dataDir), "Backup", "Keep", "14");
-  const int keep = std::max(1, std::atoi(keepText.c_str()) > 0 ? std::atoi(keepText.c_str()) : kDefaultBackupDays);
+  const int keep = BackupDaysKept(dataDir);
   std::vector<std::string> days;
   std::error_code ec;
   for (const std::string& name : Names(FsPath(BackupDir(dataDir)))) {
     if (name.rfind(kTempPrefix, 0) == 0) fs::remove_all(FsPath(BackupDir(dataDir) + name), ec);  // a killed one
-    if (IsBackupName(name) && (days.empty() || days.back() != name.substr(0, 10))) days.push_back(name.substr(0, 10));
+    if (IsBackupName(name) && (days.empty() || days.back() != name.substr(0, 10)))
+      days.push_back(name.substr(0, 10));
   }
   if (static_cast<int>(days.size()) <= keep) return;
   const std::string oldestKept = days[days.size() - static_cast<std::size_t>(keep)];
   for (const std::string& name : Names(FsPath(BackupDir(dataDir))))
-    if (IsBackupName(name) && name.substr(0, 10) < oldestKept) fs::remove_all(FsPath(BackupDir(dataDir) + name), ec);
+    if (IsBackupName(name) && name.substr(0, 10) < oldestKept)
+      fs::remove_all(FsPath(BackupDir(dataDir) + name), ec);
 }
 
 }  // namespace
@@ -133,6 +136,38 @@ std::vector<BackupDay> ListBackups(const std::string& dataDir) {
     days.push_back(std::move(day));
   }
   return days;
+}
+
+int BackupDaysKept(const std::string& dataDir) {
+  const int keep = TextToInt(ReadIniString(shell::UserSettingsFile(dataDir), "Backup", "Keep", ""));
+  return keep > 0 ? keep : kDefaultBackupDays;
+}
+
+bool SetBackupDaysKept(const std::string& dataDir, int days) {
+  return days > 0 && WriteIniString(shell::UserSettingsFile(dataDir), "Backup", "Keep", std::to_string(days));
+}
+
+std::vector<FileDifference> CompareWithBackup(const std::string& dataDir, const std::string& name) {
+  const std::string from = BackupDir(dataDir) + name + "/";
+  std::vector<std::string> names;
+  for (const auto& day : ListBackups(dataDir))
+    if (day.name == name)
+      for (const auto& f : day.files) names.push_back(f.name);
+  for (const auto& f : DataFiles(dataDir))
+    if (std::find(names.begin(), names.end(), f) == names.end()) names.push_back(f);
+  std::vector<FileDifference> out;
+  for (const auto& file : names) {
+    Lines then, now;
+    (void)LoadLines(from + file, then);
+    (void)LoadLines(dataDir + file, now);
+    std::map<std::string, int> count;  // now minus then, per line
+    for (const auto& l : now) ++count[l];
+    for (const auto& l : then) --count[l];
+    FileDifference d{file, 0, 0};
+    for (const auto& [line, n] : count) (n > 0 ? d.added : d.removed) += std::abs(n);
+    if (d.added || d.removed) out.push_back(d);
+  }
+  return out;
 }
 
 bool RestoreBackup(const std::string& dataDir, const std::string& name, const std::vector<std::string>& files,

@@ -39,6 +39,20 @@ struct BackupDay {
 // The backups kept, oldest first.
 std::vector<BackupDay> ListBackups(const std::string& dataDir);
 
+// What differs between a backup and the files now, per file of the backup
+// or of now: lines there now that the backup lacks (added since) and lines
+// the backup has that are gone now (removed since), each counted as often as
+// it stands.
+struct FileDifference {
+  std::string name;  // relative to the data directory
+  int added = 0, removed = 0;
+};
+std::vector<FileDifference> CompareWithBackup(const std::string& dataDir, const std::string& name);
+
+// [Backup] Keep of the user's settings, and writing it.
+int BackupDaysKept(const std::string& dataDir);
+bool SetBackupDaysKept(const std::string& dataDir, int days);
+
 // Puts the files of a backup (all of them when `files` is empty) back in one
 // locked update, after a backup of the state now (so that a restore can
 // itself be undone). False, with error (cp1251), when the backup or a file of

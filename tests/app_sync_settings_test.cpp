@@ -16,8 +16,11 @@
 #include <QStringListModel>
 
 #include "app/logic/preset_asking.h"
+#include "app/main_window/backup_box.h"
 #include "app/main_window/sync_settings_box.h"
 #include "calendar_server.h"
+#include "engine/backup.h"
+#include "engine/store.h"
 #include "misbehaving_server.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -225,6 +228,43 @@ TEST(SyncSettings, TheUndoneListOffersThePersonsChoices) {
   EXPECT_EQ(box.undoneView()->model()->rowCount(), 0);
   EXPECT_FALSE(box.sendButton()->isEnabled());
   EXPECT_EQ(asking.unusedAnswers(), 0u);
+}
+
+// The backups' part: the days kept, how many to keep, and a restore that
+// says what differs and asks first ("Нет" changes nothing).
+TEST(BackupSettings, TheDaysAreShownAndARestoreAsksFirst) {
+  test::TestApp();
+  test::TempRoot t;
+  test::FixedClock clock(MakeDateTime(2026, 12, 9, 10, 0));
+  t.write(t.data("mess.dat"), {"a"});
+  ASSERT_TRUE(UpdateLines(t.dataDir(), t.data("mess.dat"), [](Lines& l) {
+    l = {"b", "c"};
+    return true;
+  }));
+  app::PresetAsking asking;
+  app::ScopedAsking scope(asking);
+  app::BackupBox box(t.dataDir());
+  box.load();
+  ASSERT_EQ(box.daysView()->model()->rowCount(), 1);
+  EXPECT_EQ(box.keepSpin()->value(), 14);
+  for (QWidget* w : std::initializer_list<QWidget*>{box.daysView(), box.keepSpin(), box.restoreButton()})
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+  box.keepSpin()->setValue(5);
+  EXPECT_EQ(BackupDaysKept(t.dataDir()), 5);
+
+  asking.answerNext(4);  // «Нет»
+  box.restoreButton()->click();
+  ASSERT_EQ(asking.messages().size(), 1u);
+  EXPECT_NE(asking.messages()[0].text.find(Ru("mess.dat: добавлено строк 2, удалено 1")), std::string::npos)
+      << Cp1251ToUtf8(asking.messages()[0].text);
+  EXPECT_EQ(t.read(t.data("mess.dat")), (Lines{"b", "c"}));
+  asking.answerNext(3);  // «Да»
+  box.restoreButton()->click();
+  EXPECT_EQ(t.read(t.data("mess.dat")), Lines{"a"});
+  EXPECT_GE(box.daysView()->model()->rowCount(), 2) << "the state before the restore is a copy of its own";
+  box.resize(520, 260);
+  box.show();
+  test::SaveScreenshot(box.grab().toImage(), "settings-backups");
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ int ReadCommand(int argc, char** argv, Command& command) {
   }
   if (args.empty()) return Fail("нужна команда; см. messctl --help");
   if (args[0] != "collect" && args[0] != "balances" && args[0] != "report" && args[0] != "export-ledger" &&
-      args[0] != "backup" &&
-      args[0] != "export-ics" && args[0] != "import-ics" && args[0] != "sync")
+      args[0] != "backup" && args[0] != "export-ics" && args[0] != "import-ics" && args[0] != "sync")
     return Fail("неизвестная команда «" + args[0] + "»; см. messctl --help");
 
   Command& c = command;

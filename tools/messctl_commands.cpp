@@ -92,7 +92,8 @@ int Backup(const Command& c) {
     std::cout << out;
     return 0;
   }
-  if (c.words.size() < 2 || c.words[0] != "restore") return Fail("нужно backup list или backup restore ДЕНЬ [ФАЙЛ ...]");
+  if (c.words.size() < 2 || c.words[0] != "restore")
+    return Fail("нужно backup list или backup restore ДЕНЬ [ФАЙЛ ...]");
   std::vector<std::string> files;
   for (std::size_t i = 2; i < c.words.size(); ++i) files.push_back(Utf8ToCp1251(c.words[i]));
   std::string error;

@@ -13,6 +13,7 @@
 #include "app/frame/page_frame.h"
 #include "app/kit/qt_text.h"
 #include "app/logic/asking.h"
+#include "app/main_window/backup_box.h"
 #include "app/main_window/sync_settings_box.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -74,6 +75,8 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   body->addSpacing(8);
   sync_ = new SyncSettingsBox(context_.root, context_.user, this);
   body->addWidget(sync_);
+  backups_ = new BackupBox(context_.dataDir, this);
+  body->addWidget(backups_);
   body->addStretch(1);
   auto* label35 = new QLabel(
       QString::fromUtf8("Ниже укажите действия, как Кравитор 2000  должен Вас оповещать о сообщении (если "
@@ -101,6 +104,7 @@ void SettingsPage::load() {
   checkBox3_->setChecked(settings_.speak);
   changed_ = false;
   sync_->load();
+  backups_->load();
 }
 
 bool SettingsPage::save() {

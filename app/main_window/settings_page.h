@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace krav::app {
 
+class BackupBox;
 class SyncSettingsBox;
 
 class SettingsPage : public QWidget {
@@ -51,6 +52,7 @@ class SettingsPage : public QWidget {
   QCheckBox* checkBox1_;
   QCheckBox* checkBox3_;
   SyncSettingsBox* sync_;
+  BackupBox* backups_;
 };
 
 }  // namespace krav::app
