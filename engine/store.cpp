@@ -1,5 +1,11 @@
 #include "engine/store.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "engine/backup.h"
 
 #include "platform/files.h"
@@ -72,6 +78,94 @@ bool Put(const std::string& path, const Lines& lines, WhenEmpty whenEmpty) {
   return SaveLines(path, lines);
 }
 
+// A commit of several files: each new text is written ahead into the commit
+// folder, then the list of what goes where ("intent") is saved in one step,
+// then the files are renamed into place and the folder removed. Killed before
+// the list is saved, nothing was changed; killed after, FinishCommit puts the
+// rest in place before the next update.
+std::string CommitFolder(const std::string& dataDir) { return dataDir + ".krav-commit/"; }
+
+struct Staged {
+  std::string path;
+  const Lines* lines;
+  bool remove;
+};
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(FsPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Renames a file into its place stand only where no link is written through.
+bool NoLinks(const std::vector<FileToUpdate>& paths, const std::vector<std::size_t>& changed) {
+  return std::none_of(changed.begin(), changed.end(), [&](std::size_t i) { return IsLink(paths[i].path); });
+}
+
+// Puts in place what the saved list names; true once nothing is left to do.
+bool ApplyIntent(const std::string& folder, const Lines& intent) {
+  bool ok = true;
+  for (const std::string& entry : intent) {
+    const std::string what = GetField(entry, '\t', 1), path = DecodeField(GetField(entry, '\t', 2));
+    if (what == "-") {
+      ok = (RemoveFile(path) || !FileExists(path)) && ok;
+    } else if (FileExists(folder + what)) {
+      ForceDir(path.substr(0, path.rfind('/') + 1));
+      ok = ::rename(FsPath(folder + what).c_str(), FsPath(path).c_str()) == 0 && ok;
+    }
+  }
+  return ok;
+}
+
+void RemoveFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(FsPath(folder), ec);
+}
+
+bool FinishCommit(const std::string& dataDir) {
+  const std::string folder = CommitFolder(dataDir);
+  if (!DirExists(folder)) return true;
+  Lines intent;
+  if (FileExists(folder + "intent")) {
+    if (!LoadLines(folder + "intent", intent) || !ApplyIntent(folder, intent)) return false;
+    (void)FlushFileSystem(dataDir);
+  }
+  RemoveFolder(folder);
+  return true;
+}
+
+bool Commit(const std::string& dataDir, const std::vector<Staged>& staged, std::string& failed) {
+  const std::string folder = CommitFolder(dataDir);
+  RemoveFolder(folder);
+  ForceDir(folder);
+  Lines intent;
+  for (std::size_t k = 0; k < staged.size(); ++k) {
+    const std::string name = std::to_string(k);
+    if (!staged[k].remove && !SaveLines(folder + name, *staged[k].lines, Flush::Later)) {
+      failed = staged[k].path;
+      RemoveFolder(folder);
+      return false;
+    }
+    // The new text keeps the mode of the file it replaces.
+    struct stat st {};
+    if (!staged[k].remove && ::stat(FsPath(staged[k].path).c_str(), &st) == 0)
+      (void)::chmod(FsPath(folder + name).c_str(), st.st_mode & 07777);
+    intent.push_back((staged[k].remove ? std::string("-") : name) + "\t" + EncodeField(staged[k].path));
+  }
+  // The texts on the disk before the list that commits them.
+  if (!FlushFileSystem(folder) || !SaveLines(folder + "intent", intent)) {
+    failed = folder + "intent";
+    RemoveFolder(folder);
+    return false;
+  }
+  if (!ApplyIntent(folder, intent)) {
+    failed = staged.front().path;  // the list stays: the next update finishes the commit
+    return false;
+  }
+  (void)FlushFileSystem(dataDir);
+  RemoveFolder(folder);
+  return true;
+}
+
 }  // namespace
 
 bool UpdateLines(const std::string& dataDir, const std::string& path, const std::function<bool(Lines&)>& change,
@@ -87,6 +181,8 @@ bool UpdateFiles(const std::string& dataDir, const std::vector<FileToUpdate>& pa
   };
   DataDirLock lock(dataDir);
   if (!lock.held()) return fail(shell::DataLockFile(dataDir));
+  // A commit of several files that a kill cut short is finished first.
+  if (!FinishCommit(dataDir)) return fail(CommitFolder(dataDir));
   // The first change of a day keeps the files as they were. A backup that
   // cannot be made does not stop the change; the next change tries again.
   (void)EnsureDailyBackup(dataDir, Today());
@@ -103,6 +199,18 @@ bool UpdateFiles(const std::string& dataDir, const std::vector<FileToUpdate>& pa
   auto unchanged = [&](std::size_t i) {
     return files[i] == before[i] && (existed[i] || (files[i].empty() && paths[i].whenEmpty == WhenEmpty::Delete));
   };
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!unchanged(i)) changed.push_back(i);
+  // Several files: written ahead and put in place by one commit that a kill
+  // cannot leave half done (the next update finishes it).
+  if (changed.size() > 1 && NoLinks(paths, changed)) {
+    std::vector<Staged> staged;
+    for (const std::size_t i : changed)
+      staged.push_back({paths[i].path, &files[i], files[i].empty() && paths[i].whenEmpty == WhenEmpty::Delete});
+    std::string failed;
+    return Commit(dataDir, staged, failed) || fail(failed);
+  }
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (unchanged(i)) continue;
     if (Put(paths[i].path, files[i], paths[i].whenEmpty)) continue;

@@ -18,6 +18,7 @@
 #include "app/kit/qt_text.h"
 #include "app/logic/preset_asking.h"
 #include "engine/dates.h"
+#include "engine/money.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -206,6 +207,38 @@ TEST_F(EditorUi, AnEditedReminderOpensOnItsRecurrenceAndSavesTheSameLine) {
   click(d, "SpeedButton1");
   EXPECT_EQ(d.saveMark(), TAddMessDlg::kSaved);
   EXPECT_EQ(t.read(t.data("mess.dat")), Lines{line});
+}
+
+// Forms the engine reads but the page did not offer: a weekday in capitals
+// and the nominative, a count above 370. Opened and saved unchanged through
+// the windows, the line stays as it was.
+TEST_F(EditorUi, AnOpenedScheduleTheEngineReadsIsSavedAsItStood) {
+  for (const char* day : {"СРЕДА", "пятница"}) {
+    const std::string line = test::Join(
+        {"3", test::Sub("3|" + Ru(day)) + kSep1 + test::Sub("12|01.12.2026||500") + kSep1 + test::Sub("22|7:05"),
+         Ru("Планёрка")},
+        kSep3);
+    t.write(t.data("mess.dat"), {});
+    TAddMessDlg d(context, line, true);
+    d.show();
+    EXPECT_EQ(find<QSpinBox>(d, "SpinEdit20005")->value(), 500) << "shown as it is, not cut to 370";
+    click(d, "SpeedButton26");
+    ASSERT_EQ(d.page(), kReminderPage);
+    click(d, "SpeedButton1");
+    ASSERT_EQ(d.saveMark(), TAddMessDlg::kSaved);
+    EXPECT_EQ(t.read(t.data("mess.dat")), Lines{line}) << day;
+  }
+}
+
+// A thin space between digit groups, as some keyboards type it, is a blank.
+TEST_F(EditorUi, AThinSpaceInAnAmountGroupsDigits) {
+  const std::string op = test::Join({"2", "01.12.2026", "10:00", "x", "op", "", "5.00"}, kSep3);
+  TAddMessDlg d(context, op, true);
+  d.show();
+  find<QLineEdit>(d, "Edit6")->setText(QString::fromUtf8("1\u2009500,50"));
+  const Reading<Kopecks> amount = ReadMoney(d.state().amount);
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(*amount, 150050);
 }
 
 TEST_F(EditorUi, AFailedSaveKeepsTheDialogOpenWithEverythingTyped) {

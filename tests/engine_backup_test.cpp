@@ -3,6 +3,12 @@
 // touched; a restore puts files back and can itself be undone.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/backup.h"
@@ -86,6 +92,59 @@ TEST_F(Backups, ARestorePutsFilesBackAndCanBeUndone) {
   EXPECT_FALSE(FileExists(t.data("mess.dat")) && !t.read(t.data("mess.dat")).empty());
   EXPECT_FALSE(RestoreBackup(dir(), "2026-01-01", {}, error));
   EXPECT_FALSE(RestoreBackup(dir(), "2026-12-09", {"../../etc/passwd"}, error));
+}
+
+}  // namespace
+}  // namespace krav
+
+namespace krav {
+namespace {
+
+// A change of two files killed the moment the first of them is put in place
+// (the worst moment: the line has left one file and not reached the other)
+// leaves the line in exactly one of the two once the next update has run.
+TEST(Commits, AChangeOfTwoFilesKilledMidwayLeavesTheLineInExactlyOnePlace) {
+  test::TempRoot t;
+  ForceDir(t.data("Plan"));
+  const std::string line = "the moved line";
+  Lines big;
+  for (int i = 0; i < 20000; ++i) big.push_back("filler line number " + std::to_string(i));
+  const std::string helper = std::string(KRAV_TEST_BIN_DIR) + "/test_move_line";
+  const std::string from = t.data("Plan/nb202611.dat"), to = t.data("Plan/nb202612.dat");
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  int cut = 0;
+  for (int run = 0; run < 8; ++run) {
+    Lines a = big;
+    a.push_back(line);
+    t.write(from, a);
+    t.write(to, big);
+    const ino_t fromBefore = inode(from), toBefore = inode(to);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl(helper.c_str(), helper.c_str(), t.dataDir().c_str(), "Plan/nb202611.dat", "Plan/nb202612.dat",
+              line.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Killed as soon as either file is replaced.
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (inode(from) != fromBefore || inode(to) != toBefore) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        break;
+      }
+    }
+    cut += WIFSIGNALED(status);
+    // Any next update finishes what was cut short.
+    ASSERT_TRUE(UpdateLines(t.dataDir(), t.data("mess.dat"), [](Lines&) { return false; }));
+    const Lines f = t.read(from), g = t.read(to);
+    ASSERT_EQ(std::count(f.begin(), f.end(), line) + std::count(g.begin(), g.end(), line), 1) << "run " << run;
+    EXPECT_FALSE(DirExists(t.data(".krav-commit")));
+  }
+  EXPECT_GT(cut, 4) << "the kills landed while the helper ran";
 }
 
 }  // namespace

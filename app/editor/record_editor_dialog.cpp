@@ -369,7 +369,8 @@ void TAddMessDlg::collect() {
   state_.command = commandList_->currentIndex();
   state_.operation = operationList_->currentIndex();
   state_.comment = ToCp1251(edit5_->text());
-  state_.amount = ToCp1251(edit6_->text());
+  // A thin or narrow no-break space between digit groups (cp1251 has none) is a blank.
+  state_.amount = ToCp1251(QString(edit6_->text()).replace(QChar(0x2009), ' ').replace(QChar(0x202F), ' '));
   state_.operationDate = ToCp1251(maskedit8_->text());
   state_.operationTime = ToCp1251(maskedit10_->text());
 }
