@@ -44,7 +44,7 @@ struct BalanceTable {
     std::string_view time() const { return field(dateSize + 1, timeSize); }
     std::string_view description() const { return field(dateSize + 1 + timeSize + 1, descriptionSize); }
     std::string_view amount() const { return field(amountAt, amountSize); }  // journal field 7, as typed
-    std::string when() const;                                                 // "dd.mm.yyyy hh:mm"
+    std::string when() const;                                                // "dd.mm.yyyy hh:mm"
     Kopecks entry(std::size_t column) const {
       const int c = static_cast<int>(column);
       return c == expenseColumn ? -value : c == incomeColumn ? value : 0;

@@ -33,12 +33,14 @@ bool IniFileIntact(const std::string& path);
 
 // A decimal integer; a value that is not one gives the default.
 int ReadIniInt(const std::string& path, const std::string& section, const std::string& key, int def);
-[[nodiscard]] bool WriteIniInt(const std::string& path, const std::string& section, const std::string& key, int value);
+[[nodiscard]] bool WriteIniInt(const std::string& path, const std::string& section, const std::string& key,
+                               int value);
 
 // Any non-zero integer is true; missing or non-numeric gives the default.
 bool ReadIniBool(const std::string& path, const std::string& section, const std::string& key, bool def);
 // Written as 1 or 0.
-[[nodiscard]] bool WriteIniBool(const std::string& path, const std::string& section, const std::string& key, bool value);
+[[nodiscard]] bool WriteIniBool(const std::string& path, const std::string& section, const std::string& key,
+                                bool value);
 
 // The lines name=value of a section, in file order.
 Lines ReadIniSection(const std::string& path, const std::string& section);

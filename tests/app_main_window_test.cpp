@@ -219,7 +219,8 @@ TEST_F(MainWindow, PagesAndTheTitlePictureForAPerson) {
     const auto labels = header->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     int leftmostTool = header->width();
-    for (const QToolButton* b : header->findChildren<QToolButton*>()) leftmostTool = std::min(leftmostTool, b->x());
+    for (const QToolButton* b : header->findChildren<QToolButton*>())
+      leftmostTool = std::min(leftmostTool, b->x());
     EXPECT_LT(labels[0]->geometry().right(), labels[1]->geometry().left()) << tab;
     EXPECT_LT(labels[1]->geometry().right(), leftmostTool) << tab;
     test::SaveScreenshot(w.grab().toImage(), QString("main-window-smallest-page-%1").arg(tab - 1));

@@ -58,7 +58,8 @@ TEST(DateTexts, InvalidDatesAreRefusedNotReadAsToday) {
 
 // The check and the reading are one: what the check takes is the day read.
 TEST(DateTexts, ValidityCheckIsTheReading) {
-  for (const char* ok : {"29.02.2024", "29.02.00", "31.12.1753", "01.01.26"}) EXPECT_TRUE(IsValidDateText(ok)) << ok;
+  for (const char* ok : {"29.02.2024", "29.02.00", "31.12.1753", "01.01.26"})
+    EXPECT_TRUE(IsValidDateText(ok)) << ok;
   // 29.02.2100 passed the old divisible-by-4 check and was then read as today.
   for (const char* bad : {"29.02.2023", "31.04.2026", "00.01.2026", "01.01.1700", "01.13.2026", "29.02.2100"})
     EXPECT_FALSE(IsValidDateText(bad)) << bad;
@@ -73,7 +74,8 @@ TEST(TimeTexts, Validity) {
   // The reading agrees with the check: "9:5" is 09:05, not 09:00.
   EXPECT_EQ(*ReadTimeOfDay("9:5"), 9 * 60 + 5);
   EXPECT_EQ(*ReadTimeOfDay(""), 0);
-  for (const char* bad : {"256:00", "12:00:00", "1a:00", "-1:00", "123:4"}) EXPECT_FALSE(ReadTimeOfDay(bad)) << bad;
+  for (const char* bad : {"256:00", "12:00:00", "1a:00", "-1:00", "123:4"})
+    EXPECT_FALSE(ReadTimeOfDay(bad)) << bad;
 }
 
 TEST(Words, MonthsWeekdaysLongDates) {

@@ -107,8 +107,8 @@ TEST(Robustness, RandomBytesEnd) {
   }
   EXPECT_EQ(k, kept.size());
   ASSERT_EQ(trash.size(), std::min<std::size_t>(removed.size(), 100));
-  std::multiset<std::string> trashed, expected(removed.end() - static_cast<std::ptrdiff_t>(trash.size()),
-                                               removed.end());
+  std::multiset<std::string> trashed,
+      expected(removed.end() - static_cast<std::ptrdiff_t>(trash.size()), removed.end());
   for (const auto& l : trash) trashed.insert(l.substr(l.find(kSep4) + 1));
   EXPECT_EQ(trashed, expected);
   for (const auto& l : out) {

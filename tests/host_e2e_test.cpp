@@ -265,7 +265,7 @@ TEST(HostEndToEnd, AGapOfThreeHoursIsToldOnceAndItsActionNotRun) {
   EXPECT_NE(out.find("| act"), std::string::npos) << out;
   EXPECT_NE(out.find("Пропущено: " + DateToText(at(2)) + " " + TimeToText(at(2))), std::string::npos) << out;
   ASSERT_TRUE(WaitForDescendants(10 * 1000));  // whatever the host started has ended
-  EXPECT_FALSE(FileExists(ran));                // listed, never run
+  EXPECT_FALSE(FileExists(ran));               // listed, never run
   const std::string again = RunHost({"--root", t.root(), "--exit-after", "2"});
   EXPECT_EQ(again.find("missed"), std::string::npos) << again;
   ::unsetenv("KRAV_RUNTIME_DIR");

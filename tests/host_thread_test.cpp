@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "app/main_window/settings_page.h"
-#include "host/host_thread.h"
 #include "engine/text.h"
+#include "host/host_thread.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
@@ -91,7 +91,8 @@ TEST_F(HostOnItsThread, ThePlannerAnswersTheSnoozeWhileItsSettingsPageSendsToThe
           {test::Join({test::Join({"3", "08.12.2026 14:35"}, kSep3), "tea", "0", "/p"}, kSep4)});
   t.write(t.root() + "bell.wav", {"RIFF"});
   ForceDir(t.dataDir());
-  ASSERT_TRUE(WriteIniString(t.data("krav2000.ini"), shell::kSoundFile.section, shell::kSoundFile.key, "bell.wav"));
+  ASSERT_TRUE(
+      WriteIniString(t.data("krav2000.ini"), shell::kSoundFile.section, shell::kSoundFile.key, "bell.wav"));
 
   ShellHost host(t.root());
   QObject here;

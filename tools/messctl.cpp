@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string full = (self.parent_path() / "messctl-full").string();
     ::execv(full.c_str(), argv);
-    std::cerr << "messctl: «" << command.name << "» выполняет " << full << ", а он не запускается: "
-              << std::strerror(errno) << "\n";
+    std::cerr << "messctl: «" << command.name << "» выполняет " << full
+              << ", а он не запускается: " << std::strerror(errno) << "\n";
     return 1;
   }
   return RunCoreCommand(command);

@@ -177,9 +177,10 @@ void AccountingPage::startBuild() {
   build->ledger = {context_.root, context_.user};
   build->days = ResolvePeriod(period_);
   runOnWorker([this, build] {
-    build->balanced =
-        accounting::ComputeBalances(build->ledger, build->days.end, build->days.start, build->table, &build->error);
-    QMetaObject::invokeMethod(this, [this, build] { balancesDone(build); }, Qt::QueuedConnection);
+    build->balanced = accounting::ComputeBalances(build->ledger, build->days.end, build->days.start, build->table,
+                                                  &build->error);
+    QMetaObject::invokeMethod(
+        this, [this, build] { balancesDone(build); }, Qt::QueuedConnection);
   });
 }
 
@@ -201,7 +202,8 @@ void AccountingPage::balancesDone(std::shared_ptr<Build> build) {
       return SaveChartImage(build->chart, path);
     };
     build->written = accounting::WriteAccountingReport(build->ledger.root, build->report, save);
-    QMetaObject::invokeMethod(this, [this, build] { filesDone(build); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, build] { filesDone(build); }, Qt::QueuedConnection);
   });
   report_->prepare(ReportForView(build->report), context_.root);
 }

@@ -1,13 +1,13 @@
 #include "app/accounting/report_view.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/frame/elided_tips.h"
 #include "app/kit/qt_text.h"
@@ -166,7 +166,8 @@ void ReportTable::fitColumns() {
 
   int total = 0;
   for (int w : widths) total += w;
-  const std::size_t wide = static_cast<std::size_t>(std::max_element(widths.begin(), widths.end()) - widths.begin());
+  const std::size_t wide =
+      static_cast<std::size_t>(std::max_element(widths.begin(), widths.end()) - widths.begin());
   const int room = viewport()->width();
   int used = 0;
   for (std::size_t c = 0; c < widths.size(); ++c) {
@@ -208,8 +209,8 @@ void ReportView::prepare(const ReportPageView& page, const std::string& root) {
   auto* headingRow = new QHBoxLayout(heading);
   headingRow->setContentsMargins(4, 0, 4, 8);
   auto* picture = new QLabel(heading);
-  picture->setPixmap(QPixmap::fromImage(
-      Picture(root, "buh.jpg").scaled(50, 46, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  picture->setPixmap(
+      QPixmap::fromImage(Picture(root, "buh.jpg").scaled(50, 46, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   picture->setFixedWidth(60);
   headingRow->addWidget(picture);

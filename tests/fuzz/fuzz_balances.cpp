@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KRAV_FUZZ_CHECK(alone.size() == table.columns.size());
   for (std::size_t c = 0; c < alone.size(); ++c) {
     const auto t = table.totals(c);
-    KRAV_FUZZ_CHECK(alone[c].column.name == table.columns[c].name && alone[c].column.moved == table.columns[c].moved);
+    KRAV_FUZZ_CHECK(alone[c].column.name == table.columns[c].name &&
+                    alone[c].column.moved == table.columns[c].moved);
     KRAV_FUZZ_CHECK(alone[c].totals.opening == t.opening && alone[c].totals.income == t.income &&
                     alone[c].totals.expense == t.expense && alone[c].totals.closing == t.closing);
   }

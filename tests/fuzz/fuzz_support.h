@@ -24,9 +24,9 @@ inline const std::string& ScratchRoot() {
     return r;
   }();
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(*root, ec);
-  }) == 0;
+                                      std::error_code ec;
+                                      std::filesystem::remove_all(*root, ec);
+                                    }) == 0;
   (void)removedAtExit;
   return *root;
 }
