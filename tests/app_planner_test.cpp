@@ -175,6 +175,18 @@ TEST_F(Planner, ARecordWithTheSameTextButAnotherTimeIsNeverTakenForTheOneShown) 
                                 kSep4)));
 }
 
+// The editor's state of a one-time reminder on 06.02.2024 at 09:00, ready to save.
+EditorState OnceReminder(const std::string& text) {
+  EditorState s;
+  s.kind = 3;
+  StepForward(s);
+  s.recurrence.onceDate = "06.02.2024";
+  StepForward(s);
+  s.recurrence.time = "09:00";
+  s.reminderText = text;
+  return s;
+}
+
 // A save that replaces the opened line removes it even when it moved, and
 // writes the new line, the removal and the calendar's note in one update.
 TEST_F(Planner, AReplaceRemovesTheOpenedLineEvenWhenItMoved) {
@@ -183,13 +195,7 @@ TEST_F(Planner, AReplaceRemovesTheOpenedLineEvenWhenItMoved) {
   store.insert(store.begin(), Record("3", "1|05.02.2024", "", "21", Ru("Сначала")));
   t.write(t.data("mess.dat"), store);
   t.write(t.data("sync.state"), {"krav-sync 2\thttp://127.0.0.1/c/\t"});
-  EditorState s;
-  s.kind = 3;
-  StepForward(s);
-  s.recurrence.onceDate = "06.02.2024";
-  StepForward(s);
-  s.recurrence.time = "09:00";
-  s.reminderText = Ru("Отредактированная");
+  EditorState s = OnceReminder(Ru("Отредактированная"));
   const Replacing replacing{t.data("mess.dat"), 3, opened};
   const SaveResult r = SaveRecord(s, {}, {}, t.root(), t.user(), &replacing);
   ASSERT_TRUE(r.saved) << r.message;
@@ -223,13 +229,7 @@ TEST_F(Planner, AReplaceIsAllOrNothing) {
   const std::string opened = store[0];
   t.write(t.data("sync.state"), {"krav-sync 2\thttp://127.0.0.1/c/\t"});
   ForceDir(t.data("sync.edits"));  // a folder where the note should go
-  EditorState s;
-  s.kind = 3;
-  StepForward(s);
-  s.recurrence.onceDate = "06.02.2024";
-  StepForward(s);
-  s.recurrence.time = "09:00";
-  s.reminderText = Ru("Новая");
+  const EditorState s = OnceReminder(Ru("Новая"));
   const Replacing replacing{t.data("mess.dat"), 0, opened};
   const SaveResult r = SaveRecord(s, {}, {}, t.root(), t.user(), &replacing);
   EXPECT_FALSE(r.saved);

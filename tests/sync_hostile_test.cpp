@@ -632,12 +632,17 @@ TEST_F(SyncHostile, WritesGoAFewAtOnceAndFewerWhenTheServerAsks) {
 namespace krav {
 namespace {
 
-// The host tells a new undone item once, however many passes list it.
-TEST_F(SyncHostile, TheHostTellsAnUndoneItemOnce) {
+// The application object the host's runner needs, made once.
+void CoreApp() {
   static int argc = 1;
   static char name[] = "sync_hostile_test";
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// The host tells a new undone item once, however many passes list it.
+TEST_F(SyncHostile, TheHostTellsAnUndoneItemOnce) {
+  CoreApp();
   server_.putEvent("/cal/odd.ics",
                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:odd-2\r\n"
                    "DTSTAMP:20261201T000000Z\r\nDTSTART:20261210T100000\r\n"
@@ -670,10 +675,7 @@ namespace {
 // short (a keyring whose bus never answers) ends within moments; the pass,
 // let go, reaches nothing of the runner when it ends.
 TEST_F(SyncHostile, StoppingNeverWaitsOnAPassHeldElsewhere) {
-  static int argc = 1;
-  static char name[] = "sync_hostile_test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  CoreApp();
   Root root(server_);
   root.setStore({Daily("Зарядка")});
   // A session bus that takes connections and never says a word.
