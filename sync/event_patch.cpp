@@ -6,8 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include "exchange/ics_text.h"
 #include "sync/events.h"
-#include "tools/ics_text.h"
 
 namespace krav::sync {
 namespace {

@@ -1,7 +1,7 @@
 #include "sync/events.h"
 
 #include "engine/text.h"
-#include "tools/ics.h"
+#include "exchange/ics.h"
 
 namespace krav::sync {
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/schedule.h"
 #include "engine/store.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
 #include "platform/encoding.h"
 #include "platform/file_lock.h"
 #include "shell/paths.h"
@@ -17,7 +18,6 @@
 #include "sync/events.h"
 #include "sync/server_text.h"
 #include "sync/state.h"
-#include "tools/ics.h"
 
 namespace krav::sync {
 namespace {

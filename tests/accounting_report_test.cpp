@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "accounting/report.h"
-#include "app/chart/pie_chart.h"
+#include "chart/pie_chart.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"

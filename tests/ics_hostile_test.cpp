@@ -5,10 +5,10 @@
 
 #include "engine/record.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
+#include "exchange/ics_text.h"
 #include "platform/encoding.h"
 #include "support.h"
-#include "tools/ics.h"
-#include "tools/ics_text.h"
 
 namespace krav::ics {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "engine/collect.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
 #include "platform/encoding.h"
 #include "support.h"
-#include "tools/ics.h"
 
 namespace krav::ics {
 namespace {

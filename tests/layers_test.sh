@@ -50,5 +50,32 @@ for t in "${!layer[@]}"; do
     status=1
   fi
 done
-[ "$status" -eq 0 ] && echo "layers: every link goes down"
+# Includes go down too: a file includes no header of a folder whose lowest
+# layer is above its own folder's (folders of several targets count by their
+# lowest, so this check is the lenient side of the link check above).
+declare -A folder=(
+  [platform]=0 [shell]=1 [engine]=2 [accounting]=3 [exchange]=3 [plugin]=3
+  [app/logic]=4 [app/kit]=4 [chart]=4 [sync]=4 [tools]=4
+  [app/agent]=5 [app/calendar]=5 [app/frame]=5 [host]=5
+  [app/dialogs]=6 [app/accounting]=7 [app/editor]=7 [app/planner]=8 [app/main_window]=9 [app]=10
+)
+folder_of() {
+  local dir; dir=$(dirname "$1")
+  while [ -n "$dir" ] && [ "$dir" != "." ] && [ -z "${folder[$dir]+x}" ]; do dir=$(dirname "$dir"); done
+  echo "$dir"
+}
+while read -r file; do
+  from=$(folder_of "$file")
+  [ -z "${folder[$from]+x}" ] && continue
+  while read -r header; do
+    to=$(folder_of "$header")
+    [ -z "${folder[$to]+x}" ] && continue
+    if [ "${folder[$to]}" -gt "${folder[$from]}" ]; then
+      echo "$file: includes $header (layer ${folder[$to]}) from layer ${folder[$from]}: a lower layer may not include a higher one"
+      status=1
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^tests/\|^bench/' ||
+  find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' -not -path './tests/*' -not -path './bench/*' | sed 's|^\./||')
+[ "$status" -eq 0 ] && echo "layers: every link and every include goes down"
 exit "$status"

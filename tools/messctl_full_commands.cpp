@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "accounting/report.h"
-#include "app/chart/pie_chart.h"
+#include "chart/pie_chart.h"
 #include "engine/store.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "shell/paths.h"
@@ -20,7 +21,6 @@
 #include "sync/pass.h"
 #include "sync/server_text.h"
 #include "sync/settings.h"
-#include "tools/ics.h"
 
 namespace krav::messctl {
 namespace {

@@ -9,11 +9,11 @@
 #include "accounting/report.h"
 #include "app/accounting/report_view.h"
 #include "app/accounting/setup_dialog.h"
-#include "app/chart/pie_chart.h"
 #include "app/kit/qt_text.h"
 #include "app/logic/accounting_questions.h"
 #include "app/logic/asking.h"
 #include "app/logic/report_display.h"
+#include "chart/pie_chart.h"
 #include "platform/encoding.h"
 #include "shell/paths.h"
 

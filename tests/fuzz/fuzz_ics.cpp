@@ -8,8 +8,8 @@
 
 #include "engine/record.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
 #include "fuzz_support.h"
-#include "tools/ics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace krav;

@@ -1,4 +1,4 @@
-#include "app/chart/pie_chart.h"
+#include "chart/pie_chart.h"
 
 #include <QFontMetrics>
 #include <QImage>

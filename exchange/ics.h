@@ -35,7 +35,7 @@ struct Imported {
 enum class Carried { IfUidMatches, Never, Any };
 
 // Reads a calendar (UTF-8). False, with `error`, when it is not one or
-// passes a limit of tools/ics_text.h. Every record is read and checked as a
+// passes a limit of exchange/ics_text.h. Every record is read and checked as a
 // store record and written by the store's writer; an event that gives no
 // valid record is skipped with its reason. An event of our own export that
 // still is its record (X-KRAV-RECORD, matching its UID) comes back as that

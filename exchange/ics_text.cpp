@@ -1,4 +1,4 @@
-#include "tools/ics_text.h"
+#include "exchange/ics_text.h"
 
 #include <libical/ical.h>
 

@@ -9,8 +9,8 @@
 #include "engine/dates.h"
 #include "engine/schedule.h"
 #include "engine/text.h"
+#include "exchange/ics.h"
 #include "platform/encoding.h"
-#include "tools/ics.h"
 
 namespace krav::ics {
 namespace {
