@@ -225,6 +225,10 @@ bool UpdateFiles(const std::string& dataDir, const std::vector<FileToUpdate>& pa
   return true;
 }
 
+std::string SyncEditLine(const std::string& before, const std::string& after) {
+  return EncodeField(before) + "\t" + EncodeField(after);
+}
+
 bool AppendToTrash(const std::string& line, const std::string& root, const std::string& user) {
   const std::string dir = shell::DataDir(root, user);
   return UpdateLines(dir, shell::TrashFile(dir), [&](Lines& trash) {

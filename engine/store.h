@@ -28,6 +28,11 @@ class DataDirLock {
 // "Plan/nb" + yyyy + mm + ".dat" of a date text, relative to the data directory.
 std::string JournalFileName(std::string_view dateText);  // empty when the text is no date
 
+// A line of the calendar synchronisation's note of the record editor's
+// replacements ("sync.edits"): the old record and the new, each as a field, a
+// tab between.
+std::string SyncEditLine(const std::string& before, const std::string& after);
+
 // The trash line of a deleted line: "dd.mm.yyyy hh:mm" #4 line.
 std::string TrashLine(std::string_view line);
 // Adds the trash lines to a loaded trash, dropping its oldest line each time

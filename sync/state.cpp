@@ -117,7 +117,7 @@ std::string StateText(const SyncState& state) {
 
 bool NoteReplacedRecord(const std::string& dataDir, const std::string& before, const std::string& after) {
   if (!FileExists(StateFile(dataDir)) || before == after) return true;
-  return AppendLines(dataDir, EditsFile(dataDir), {EncodeLine(before) + "\t" + EncodeLine(after)});
+  return AppendLines(dataDir, EditsFile(dataDir), {SyncEditLine(before, after)});
 }
 
 bool LoadEdits(const std::string& dataDir, std::vector<Edit>& edits) {

@@ -320,7 +320,7 @@ SaveResult SaveRecord(const EditorState& s, const Lines& operations, const std::
           const std::optional<std::size_t> at = OpenedAt(old, *replacing);
           missing = !at;
           if (at) old.erase(old.begin() + static_cast<std::ptrdiff_t>(*at));
-          if (at && noteEdit) f.back().push_back(EncodeField(replacing->line) + "\t" + EncodeField(line));
+          if (at && noteEdit) f.back().push_back(SyncEditLine(replacing->line, line));
         }
         f[0].push_back(line);
         return true;
