@@ -26,13 +26,13 @@ class SetupLogic : public ::testing::Test {
   AccountingQuestions questions;
 
   SetupLists exampleLists() {
-    asked.answerNext(3);  // "Да": the example data
+    asked.answerNext(Answer::Yes);  // "Да": the example data
     return LoadSetupLists(ledger, questions);
   }
 };
 
 TEST_F(SetupLogic, AnsweringNoOpensEmptyListsAndClosingEndsTheQuestion) {
-  asked.answerNext(4);  // "Нет"
+  asked.answerNext(Answer::No);  // "Нет"
   SetupLists lists = LoadSetupLists(ledger, questions);
   ASSERT_EQ(asked.messages().size(), 1u);
   EXPECT_EQ(asked.messages()[0].title, Ru("Бухгалтерские операции"));
@@ -200,7 +200,7 @@ TEST(Unreadable, TheSetupDialogNeverWritesAListItCouldNotRead) {
   PresetAsking asked;
   ScopedAsking scope{asked};
   AccountingQuestions questions;
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   (void)LoadSetupLists(ledger, questions);
   const Lines accounts = t.read(ledger.accountsFile());
   ASSERT_FALSE(accounts.empty());

@@ -78,7 +78,7 @@ class AccountingUi : public ::testing::Test {
 };
 
 TEST_F(AccountingUi, TheDialogShowsItsPagesAndWritesEverythingOnClose) {
-  asked.answerNext(3);  // the example data
+  asked.answerNext(Answer::Yes);  // the example data
   TMess3Dlg d(ledger);
   d.show();
   EXPECT_EQ(d.windowTitle(), U("Настройки"));
@@ -110,17 +110,17 @@ TEST_F(AccountingUi, TheDialogShowsItsPagesAndWritesEverythingOnClose) {
   d.findChild<QLineEdit*>("Edit1")->setText(U("копилка"));
   d.findChild<QPushButton*>("SpeedButton1")->click();
   ASSERT_EQ(asked.messages().size(), 2u);
-  EXPECT_EQ(asked.messages()[1].pictureKind, 3);
+  EXPECT_EQ(asked.messages()[1].picture, Picture::Notice);
   EXPECT_EQ(asked.messages()[1].button4, Ru("Понял"));
   EXPECT_EQ(asked.messages()[1].text, Ru("Такой счет уже есть !"));
 
   // Deletion acts only on "Да"; the row before becomes current.
   auto* accounts = d.findChild<QTreeView*>("ListView2");
   accounts->setCurrentIndex(accounts->model()->index(3, 0));
-  asked.answerNext(0);  // closed without an answer
+  asked.answerNext(Answer::Closed);  // closed without an answer
   d.deleteAccount();
   EXPECT_EQ(d.lists().accounts.size(), 8u);
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   d.deleteAccount();
   EXPECT_EQ(d.lists().accounts.size(), 7u);
   EXPECT_EQ(accounts->currentIndex().row(), 2);
@@ -147,13 +147,13 @@ TEST_F(AccountingUi, TheDialogShowsItsPagesAndWritesEverythingOnClose) {
 }
 
 TEST_F(AccountingUi, AFailedWriteOnCloseIsReportedWithTheFile) {
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   TMess3Dlg d(ledger);
   RemoveFile(ledger.currenciesFile());
   ForceDir(ledger.currenciesFile());  // a folder where the file should go
   d.accept();
   ASSERT_EQ(asked.messages().size(), 2u);
-  EXPECT_EQ(asked.messages()[1].pictureKind, 3);
+  EXPECT_EQ(asked.messages()[1].picture, Picture::Notice);
   EXPECT_EQ(asked.messages()[1].button4, Ru("Понял"));
   EXPECT_NE(asked.messages()[1].text.find(ledger.currenciesFile()), std::string::npos);
 }
@@ -164,7 +164,7 @@ class Page : public AccountingUi {
     AccountingUi::SetUp();
     context = ProgramContext::ForRoot(t.root());
     // A ledger with a saving, an expense and a rouble base.
-    asked.answerNext(3);
+    asked.answerNext(Answer::Yes);
     {
       TMess3Dlg d(ledger);
       d.accept();

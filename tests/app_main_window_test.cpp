@@ -340,7 +340,7 @@ TEST_F(MainWindow, AboutAndTheSoundFileAreAskedThroughTheSeam) {
   TMessFrm w(context, "setup");
   w.windowButton("AboutBtn")->click();
   ASSERT_EQ(asked.messages().size(), 1u);
-  EXPECT_EQ(asked.messages()[0].pictureKind, 4);
+  EXPECT_EQ(asked.messages()[0].picture, Picture::About);
   EXPECT_EQ(asked.messages()[0].button4, Ru("Понял@3"));
   EXPECT_NE(asked.messages()[0].text.find("2.1"), std::string::npos);
 

@@ -272,23 +272,23 @@ TEST(AccountingQuestions, OnlyTheirYesButtonCounts) {
   PresetAsking asked;
   const ScopedAsking scope(asked);
   AccountingQuestions q;
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   EXPECT_TRUE(q.createExampleData());
-  asked.answerNext(0);  // closed with Esc or by the window manager
+  asked.answerNext(Answer::Closed);  // closed with Esc or by the window manager
   EXPECT_FALSE(q.createExampleData());
-  asked.answerNext(4);
+  asked.answerNext(Answer::No);
   EXPECT_FALSE(q.createExampleData());
-  asked.answerNext(3, "91.25");
+  asked.answerNext(Answer::Yes, "91.25");
   EXPECT_EQ(q.askRate("USD", "01.03.2026", "?"), std::optional<std::string>("91.25"));
-  asked.answerNext(0, "91.25");
+  asked.answerNext(Answer::Closed, "91.25");
   EXPECT_EQ(q.askRate("USD", "01.03.2026", "?"), std::nullopt);
-  asked.answerNext(4);
+  asked.answerNext(Answer::Cancel);
   EXPECT_EQ(q.askRate("USD", "01.03.2026", "?"), std::nullopt);
   ASSERT_EQ(asked.messages().size(), 6u);
-  EXPECT_EQ(asked.messages()[0].pictureKind, 2);
+  EXPECT_EQ(asked.messages()[0].picture, Picture::Question);
   EXPECT_EQ(asked.messages()[0].button3, Ru("Да"));
   EXPECT_EQ(asked.messages()[0].button4, Ru("Нет"));
-  EXPECT_EQ(asked.messages()[3].pictureKind, 7);
+  EXPECT_EQ(asked.messages()[3].picture, Picture::Input);
   EXPECT_EQ(asked.messages()[3].text, "?");
   EXPECT_EQ(asked.messages()[3].button3, Ru("Готово"));
   EXPECT_EQ(asked.unusedAnswers(), 0u);
@@ -300,17 +300,23 @@ TEST_F(MessageDialog, TheDialogAskingServiceReturnsButtonAndInput) {
   TMdlg d(t.root());
   DialogAsking asking;
   Press(d, 3);
-  EXPECT_EQ(asking.message({"t", "x", 2, "", "", Ru("Да"), Ru("Нет")}).button, 3);
+  EXPECT_EQ(asking.message(YesNoQuestion("t", "x")).answer, Answer::Yes);
+  Press(d, 4);
+  EXPECT_EQ(asking.message(YesNoQuestion("t", "x")).answer, Answer::No);
+  MessageRequest rate{"t", "rate?", Picture::Input};
+  rate.button3 = Ru("Готово");
+  rate.button4 = Ru("Отменить");
+  rate.answers = {Answer::Closed, Answer::Closed, Answer::Yes, Answer::Cancel};
   During([&] {
     EXPECT_FALSE(d.inputLine()->isHidden());
     d.inputLine()->setText("91.25");
     d.button(3)->click();
   });
-  const MessageReply r = asking.message({"t", "rate?", 7, "", "", Ru("Готово"), Ru("Отменить")});
-  EXPECT_EQ(r.button, 3);
+  const MessageReply r = asking.message(rate);
+  EXPECT_EQ(r.answer, Answer::Yes);
   EXPECT_EQ(r.input, "91.25");
   During([&] { d.close(); });
-  EXPECT_EQ(asking.message({"t", "rate?", 7, "", "", Ru("Готово"), Ru("Отменить")}).button, 0);
+  EXPECT_EQ(asking.message(rate).answer, Answer::Closed);
 }
 
 }  // namespace

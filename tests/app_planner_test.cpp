@@ -354,11 +354,11 @@ TEST_F(Planner, ThePlannerPageOnScreen) {
   test::SaveScreenshot(page.grab().toImage(), "planner-page");
 
   // A dialog closed without an answer deletes nothing; "Да" deletes.
-  asked.answerNext(0);
+  asked.answerNext(Answer::Closed);
   QTest::keyClick(page.view(), Qt::Key_Delete);
   EXPECT_EQ(t.read(t.data("mess.dat")).size(), 4u);
   EXPECT_EQ(asked.messages().back().text, Ru("Вы действительно хотите удалить 1 запись ?"));
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   page.deleteMarked();
   EXPECT_EQ(t.read(t.data("mess.dat")).size(), 3u);
   EXPECT_EQ(m->rowCount(), 6);  // rebuilt
@@ -569,17 +569,17 @@ TEST_F(Planner, TheTrashPageOnScreen) {
   test::SaveScreenshot(page.grab().toImage(), "trash-page");
   page.model()->toggleMark(0);
   page.model()->toggleMark(2);
-  asked.answerNext(4);  // "Нет"
+  asked.answerNext(Answer::No);  // "Нет"
   page.deleteMarked();
   EXPECT_EQ(page.model()->rowCount(), 5);
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   page.deleteMarked();
   EXPECT_EQ(page.model()->rowCount(), 3);
   EXPECT_EQ(asked.messages().back().text, Ru("Вы действительно хотите удалить 2 записи из корзины ?"));
-  asked.answerNext(0);
+  asked.answerNext(Answer::Closed);
   page.emptyTrash();
   EXPECT_EQ(page.model()->rowCount(), 3);
-  asked.answerNext(3);
+  asked.answerNext(Answer::Yes);
   page.emptyTrash();
   EXPECT_FALSE(FileExists(t.data("mess-del.dat")));
   EXPECT_TRUE(page.showsEmpty());

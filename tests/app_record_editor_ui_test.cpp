@@ -138,7 +138,7 @@ TEST_F(EditorUi, TheOtherKindsOnScreen) {
   test::SaveScreenshot(d.grab().toImage(), "editor-simple");
   ExpectOperable(d);
   click(d, "SpeedButton24");
-  asked.answerNext(3);  // the example operations
+  asked.answerNext(Answer::Yes);  // the example operations
   click(d, "RadioButton2");
   click(d, "SpeedButton26");
   EXPECT_EQ(d.page(), kOperationPage);
@@ -255,7 +255,7 @@ TEST_F(EditorUi, AFailedSaveKeepsTheDialogOpenWithEverythingTyped) {
   EXPECT_EQ(d.saveMark(), 0);
   EXPECT_TRUE(d.isVisible());
   ASSERT_FALSE(asked.messages().empty());
-  EXPECT_EQ(asked.messages().back().pictureKind, 3);
+  EXPECT_EQ(asked.messages().back().picture, Picture::Notice);
   EXPECT_NE(asked.messages().back().text.find(t.data("mess.dat")), std::string::npos);
   EXPECT_EQ(find<QLineEdit>(d, "Edit2")->text(), U("Чай"));
 }
@@ -319,20 +319,20 @@ TEST_F(EditorUi, ReturnGoesOnAndClosingAsksBeforeTypedWorkIsLost) {
 
   // Escape with typed work: asked; "Отмена" (and a dialog closed without an
   // answer) keeps the editor open with everything typed.
-  asked.answerNext(kCloseCancel);
+  asked.answerNext(Answer::Cancel);
   QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(asked.messages().back().text, Ru("Сохранить изменения?"));
   EXPECT_EQ(asked.messages().back().button2, Ru("Да"));
   EXPECT_EQ(asked.messages().back().button3, Ru("Нет"));
   EXPECT_EQ(asked.messages().back().button4, Ru("Отмена"));
-  asked.answerNext(0);
+  asked.answerNext(Answer::Closed);
   find<QPushButton>(d, "SpeedButton4")->click();  // "Закрыть"
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(find<QLineEdit>(d, "Edit2")->text(), U("Позвонить маме"));
   // "Да" saves, the same as "Готово".
   type(d, "maskedit3", "09:00");
-  asked.answerNext(kCloseSave);
+  asked.answerNext(Answer::Yes);
   QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(d.saveMark(), TAddMessDlg::kSaved);
   EXPECT_FALSE(d.isVisible());
@@ -363,7 +363,7 @@ TEST_F(EditorUi, ReturnGoesOnAndClosingAsksBeforeTypedWorkIsLost) {
   find<QRadioButton>(fourth, "RadioButton1")->setChecked(true);
   fourth.next();
   type(fourth, "Edit1", "x");
-  asked.answerNext(kCloseDiscard);
+  asked.answerNext(Answer::No);
   fourth.reject();
   EXPECT_FALSE(fourth.isVisible());
   EXPECT_NE(fourth.saveMark(), TAddMessDlg::kSaved);
@@ -402,7 +402,7 @@ TEST_F(EditorUi, TheRecurrencePageShowsTheNextOccurrences) {
 TEST_F(EditorUi, TheSetupDialogIsOpenedThroughTheSeam) {
   TAddMessDlg d(context, "", true);
   d.show();
-  asked.answerNext(3);  // the example operations
+  asked.answerNext(Answer::Yes);  // the example operations
   click(d, "RadioButton2");
   click(d, "SpeedButton26");
   ASSERT_EQ(d.page(), kOperationPage);

@@ -216,7 +216,7 @@ TEST(SyncSettings, TheUndoneListOffersThePersonsChoices) {
   box.show();
   test::SaveScreenshot(box.grab().toImage(), "settings-sync-undone");
 
-  asking.answerNext(4);  // «Нет»
+  asking.answerNext(app::Answer::No);  // «Нет»
   box.trashButton()->click();
   EXPECT_FALSE(box.passRunning());
   ASSERT_EQ(asking.messages().size(), 1u);
@@ -252,13 +252,13 @@ TEST(BackupSettings, TheDaysAreShownAndARestoreAsksFirst) {
   box.keepSpin()->setValue(5);
   EXPECT_EQ(BackupDaysKept(t.dataDir()), 5);
 
-  asking.answerNext(4);  // «Нет»
+  asking.answerNext(app::Answer::No);  // «Нет»
   box.restoreButton()->click();
   ASSERT_EQ(asking.messages().size(), 1u);
   EXPECT_NE(asking.messages()[0].text.find(Ru("mess.dat: добавлено строк 2, удалено 1")), std::string::npos)
       << Cp1251ToUtf8(asking.messages()[0].text);
   EXPECT_EQ(t.read(t.data("mess.dat")), (Lines{"b", "c"}));
-  asking.answerNext(3);  // «Да»
+  asking.answerNext(app::Answer::Yes);  // «Да»
   box.restoreButton()->click();
   EXPECT_EQ(t.read(t.data("mess.dat")), Lines{"a"});
   EXPECT_GE(box.daysView()->model()->rowCount(), 2) << "the state before the restore is a copy of its own";

@@ -85,7 +85,7 @@ TMess3Dlg::TMess3Dlg(const accounting::Ledger& ledger, QWidget* parent) : QDialo
   AccountingQuestions questions;
   lists_ = LoadSetupLists(ledger_, questions);
   if (const std::string unreadable = UnreadableMessage(lists_); !unreadable.empty())
-    AskMessage(Ru("Настройки"), unreadable, "", 3, Ru("Понял"), "", "");
+    Tell(Ru("Настройки"), unreadable);
 
   operations_ = new SetupListModel(SetupListModel::Kind::Operations, lists_, this);
   accounts_ = new SetupListModel(SetupListModel::Kind::Accounts, lists_, this);
@@ -141,16 +141,16 @@ QWidget* TMess3Dlg::buildOperationsPage() {
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(0, 0, 0, 0);
   v->addWidget(TitleBar("Бухгалтерская операции", page));
-  listView1_ = ListView("ListView1", operations_, U("Бухгалтерская операции"), page);
-  listView1_->setColumnWidth(0, 150);
-  listView1_->setColumnWidth(1, 100);
-  listView1_->setColumnWidth(2, 100);
-  v->addWidget(listView1_, 1);
+  operationsView_ = ListView("ListView1", operations_, U("Бухгалтерская операции"), page);
+  operationsView_->setColumnWidth(0, 150);
+  operationsView_->setColumnWidth(1, 100);
+  operationsView_->setColumnWidth(2, 100);
+  v->addWidget(operationsView_, 1);
   auto* form = new QFormLayout;
-  edit2_ = Edit("edit2", "Название операции", page);
+  operationNameEdit_ = Edit("edit2", "Название операции", page);
   income_ = Choice("ComboBox20001", "Приход", page);
   expense_ = Choice("ComboBox20002", "Расход", page);
-  form->addRow(U("Название операции"), edit2_);
+  form->addRow(U("Название операции"), operationNameEdit_);
   form->addRow(U("Приход"), income_);
   form->addRow(U("Расход"), expense_);
   v->addLayout(form);
@@ -163,8 +163,8 @@ QWidget* TMess3Dlg::buildOperationsPage() {
   v->addLayout(buttons);
   connect(add, &QPushButton::clicked, this, &TMess3Dlg::addOperation);
   connect(del, &QPushButton::clicked, this, &TMess3Dlg::deleteOperation);
-  connect(listView1_, &QTreeView::clicked, this, [this](const QModelIndex& i) { copyOperation(i.row()); });
-  connect(listView1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  connect(operationsView_, &QTreeView::clicked, this, [this](const QModelIndex& i) { copyOperation(i.row()); });
+  connect(operationsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& i) { copyOperation(i.row()); });
   return page;
 }
@@ -174,17 +174,17 @@ QWidget* TMess3Dlg::buildAccountsPage() {
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(0, 0, 0, 0);
   v->addWidget(TitleBar("Список счетов", page));
-  listView2_ = ListView("ListView2", accounts_, U("Список счетов"), page);
-  listView2_->setColumnWidth(0, 150);
-  listView2_->setColumnWidth(1, 100);
-  listView2_->setColumnWidth(2, 100);
-  v->addWidget(listView2_, 1);
+  accountsView_ = ListView("ListView2", accounts_, U("Список счетов"), page);
+  accountsView_->setColumnWidth(0, 150);
+  accountsView_->setColumnWidth(1, 100);
+  accountsView_->setColumnWidth(2, 100);
+  v->addWidget(accountsView_, 1);
   auto* form = new QFormLayout;
-  edit1_ = Edit("Edit1", "Название счета", page);
+  accountNameEdit_ = Edit("Edit1", "Название счета", page);
   currency_ = Choice("ComboBox20003", "Валюта", page);
   type_ = Choice("ComboBox20004", "Тип счета", page);
   for (const auto& t : AccountTypeChoices()) type_->addItem(FromCp1251(t));
-  form->addRow(U("Название счета"), edit1_);
+  form->addRow(U("Название счета"), accountNameEdit_);
   form->addRow(U("Валюта"), currency_);
   form->addRow(U("Тип счета"), type_);
   v->addLayout(form);
@@ -197,8 +197,8 @@ QWidget* TMess3Dlg::buildAccountsPage() {
   v->addLayout(buttons);
   connect(add, &QPushButton::clicked, this, &TMess3Dlg::addAccount);
   connect(del, &QPushButton::clicked, this, &TMess3Dlg::deleteAccount);
-  connect(listView2_, &QTreeView::clicked, this, [this](const QModelIndex& i) { copyAccount(i.row()); });
-  connect(listView2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  connect(accountsView_, &QTreeView::clicked, this, [this](const QModelIndex& i) { copyAccount(i.row()); });
+  connect(accountsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& i) { copyAccount(i.row()); });
   return page;
 }
@@ -208,12 +208,12 @@ QWidget* TMess3Dlg::buildCurrenciesPage() {
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(0, 0, 0, 0);
   v->addWidget(TitleBar("Список валют", page));
-  listView3_ = ListView("ListView3", currencies_, U("Список валют"), page);
-  listView3_->setHeaderHidden(true);
-  v->addWidget(listView3_, 1);
+  currenciesView_ = ListView("ListView3", currencies_, U("Список валют"), page);
+  currenciesView_->setHeaderHidden(true);
+  v->addWidget(currenciesView_, 1);
   auto* form = new QFormLayout;
-  edit3_ = Edit("Edit3", "Название валюты", page);
-  form->addRow(U("Название валюты"), edit3_);
+  currencyNameEdit_ = Edit("Edit3", "Название валюты", page);
+  form->addRow(U("Название валюты"), currencyNameEdit_);
   v->addLayout(form);
   auto* buttons = new QHBoxLayout;
   auto* add = Button("SpeedButton6", "Добавить", page);
@@ -260,10 +260,10 @@ void TMess3Dlg::refreshCurrencyChoices() {
   currency_->setCurrentIndex(ChoiceAfterRefill(lists_.currencies, remembered));
 }
 
-void TMess3Dlg::report(const SetupError& e) { AskMessage(e.title, e.text, "", 3, Ru("Понял"), "", ""); }
+void TMess3Dlg::report(const SetupError& e) { Tell(e.title, e.text); }
 
 bool TMess3Dlg::confirm(const char* title, const char* text) {
-  return AskMessage(Ru(title), Ru(text), "", 2, Ru("Нет"), Ru("Да"), "") == 3;
+  return AskYesNo(Ru(title), Ru(text)) == Answer::Yes;
 }
 
 template <class Rows>
@@ -279,50 +279,50 @@ bool TMess3Dlg::deleteCurrent(QTreeView* view, SetupListModel* model, Rows& rows
 }
 
 void TMess3Dlg::addOperation() {
-  if (auto e = AddOperation(lists_, ToCp1251(edit2_->text()), ToCp1251(income_->currentText()),
+  if (auto e = AddOperation(lists_, ToCp1251(operationNameEdit_->text()), ToCp1251(income_->currentText()),
                             ToCp1251(expense_->currentText()))) {
     report(*e);
     return;
   }
   operations_->reload();
-  SelectRow(listView1_, static_cast<int>(lists_.operations.size()) - 1);
+  SelectRow(operationsView_, static_cast<int>(lists_.operations.size()) - 1);
 }
 
 void TMess3Dlg::deleteOperation() {
-  deleteCurrent(listView1_, operations_, lists_.operations, "Удаление операции",
+  deleteCurrent(operationsView_, operations_, lists_.operations, "Удаление операции",
                 "Вы действительно хотите удалить операцию ?");
 }
 
 void TMess3Dlg::addAccount() {
-  if (auto e = AddAccount(lists_, ToCp1251(edit1_->text()), ToCp1251(currency_->currentText()),
+  if (auto e = AddAccount(lists_, ToCp1251(accountNameEdit_->text()), ToCp1251(currency_->currentText()),
                           type_->currentIndex())) {
     report(*e);
     return;
   }
   accounts_->reload();
-  SelectRow(listView2_, static_cast<int>(lists_.accounts.size()) - 1);
+  SelectRow(accountsView_, static_cast<int>(lists_.accounts.size()) - 1);
   refreshAccountChoices();
 }
 
 void TMess3Dlg::deleteAccount() {
-  deleteCurrent(listView2_, accounts_, lists_.accounts, "Удаление счета",
+  deleteCurrent(accountsView_, accounts_, lists_.accounts, "Удаление счета",
                 "Вы действительно хотите удалить счет ? Удаление этого счета не повлияет на операции, в котором "
                 "присутствует этот счет !");
   refreshAccountChoices();  // whatever the answer
 }
 
 void TMess3Dlg::addCurrency() {
-  if (auto e = AddCurrency(lists_, ToCp1251(edit3_->text()))) {
+  if (auto e = AddCurrency(lists_, ToCp1251(currencyNameEdit_->text()))) {
     report(*e);
     return;
   }
   currencies_->reload();
-  SelectRow(listView3_, static_cast<int>(lists_.currencies.size()) - 1);
+  SelectRow(currenciesView_, static_cast<int>(lists_.currencies.size()) - 1);
   refreshCurrencyChoices();
 }
 
 void TMess3Dlg::deleteCurrency() {
-  deleteCurrent(listView3_, currencies_, lists_.currencies, "Удаление валюты",
+  deleteCurrent(currenciesView_, currencies_, lists_.currencies, "Удаление валюты",
                 "Вы действительно хотите удалить валюту ?");
   refreshCurrencyChoices();  // whatever the answer
 }
@@ -330,7 +330,7 @@ void TMess3Dlg::deleteCurrency() {
 void TMess3Dlg::copyOperation(int row) {
   if (row < 0 || row >= static_cast<int>(lists_.operations.size())) return;
   const OperationRow& o = lists_.operations[static_cast<std::size_t>(row)];
-  edit2_->setText(FromCp1251(o.name));
+  operationNameEdit_->setText(FromCp1251(o.name));
   const std::vector<std::string> items = AccountChoices(lists_);
   income_->setCurrentIndex(ChoiceAfterRefill(items, o.incomeName));
   expense_->setCurrentIndex(ChoiceAfterRefill(items, o.expenseName));
@@ -339,7 +339,7 @@ void TMess3Dlg::copyOperation(int row) {
 void TMess3Dlg::copyAccount(int row) {
   if (row < 0 || row >= static_cast<int>(lists_.accounts.size())) return;
   const AccountRow& a = lists_.accounts[static_cast<std::size_t>(row)];
-  edit1_->setText(FromCp1251(a.name));
+  accountNameEdit_->setText(FromCp1251(a.name));
   type_->setCurrentIndex(AccountTypeIndex(a.type));
   currency_->setCurrentIndex(ChoiceAfterRefill(lists_.currencies, a.currency));
 }
@@ -353,7 +353,7 @@ void TMess3Dlg::done(int result) {
     saved_ = true;
     SetupNotSaved why = SetupNotSaved::Unwritable;
     if (const auto failed = SaveSetupLists(ledger_, lists_, &why))
-      AskMessage(Ru("Настройки"), NotSavedMessage(*failed, why), "", 3, Ru("Понял"), "", "");
+      Tell(Ru("Настройки"), NotSavedMessage(*failed, why));
   }
   QDialog::done(result);
 }

@@ -65,16 +65,16 @@ class TMess3Dlg : public QDialog {
   SetupListModel* currencies_ = nullptr;
   QStackedWidget* notebook_ = nullptr;
   QTabBar* tabs_ = nullptr;
-  QTreeView* listView1_ = nullptr;
-  QTreeView* listView2_ = nullptr;
-  QTreeView* listView3_ = nullptr;
-  QLineEdit* edit2_ = nullptr;
-  QLineEdit* edit1_ = nullptr;
-  QLineEdit* edit3_ = nullptr;
-  QComboBox* income_ = nullptr;    // ComboBox20001
-  QComboBox* expense_ = nullptr;   // ComboBox20002
-  QComboBox* currency_ = nullptr;  // ComboBox20003
-  QComboBox* type_ = nullptr;      // ComboBox20004
+  QTreeView* operationsView_ = nullptr;
+  QTreeView* accountsView_ = nullptr;
+  QTreeView* currenciesView_ = nullptr;
+  QLineEdit* operationNameEdit_ = nullptr;
+  QLineEdit* accountNameEdit_ = nullptr;
+  QLineEdit* currencyNameEdit_ = nullptr;
+  QComboBox* income_ = nullptr;
+  QComboBox* expense_ = nullptr;
+  QComboBox* currency_ = nullptr;
+  QComboBox* type_ = nullptr;
 };
 
 }  // namespace krav::app

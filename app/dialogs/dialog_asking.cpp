@@ -12,9 +12,10 @@ MessageReply DialogAsking::message(const MessageRequest& r) {
   TMdlg* dialog = TMdlg::instance();
   if (!dialog) return {};
   MessageReply reply;
-  reply.button = dialog->ShowMessageDialog(r.title, r.text, r.button1, r.pictureKind, r.button4, r.button3,
-                                           r.button2, r.defaultButton);
-  if (r.pictureKind == 7) reply.input = dialog->inputText();
+  const int button = dialog->ShowMessageDialog(r.title, r.text, r.button1, static_cast<int>(r.picture), r.button4,
+                                               r.button3, r.button2, r.defaultButton);
+  reply.answer = r.answerOf(button);
+  if (r.picture == Picture::Input) reply.input = dialog->inputText();
   return reply;
 }
 

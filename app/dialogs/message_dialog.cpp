@@ -65,9 +65,9 @@ TMdlg::TMdlg(const std::string& root, QWidget* parent)
   label2_->setObjectName("Label2");
   label2_->setTextFormat(Qt::PlainText);
   label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  edit1_ = new QLineEdit(page_);
-  edit1_->setObjectName("Edit1");
-  edit1_->hide();
+  inputEdit_ = new QLineEdit(page_);
+  inputEdit_->setObjectName("Edit1");
+  inputEdit_->hide();
   shape1_ = new QFrame(page_);
   shape1_->setObjectName("Shape1");
   shape1_->setFrameShape(QFrame::NoFrame);
@@ -100,7 +100,7 @@ TMdlg::~TMdlg() {
 
 TMdlg* TMdlg::instance() { return g_instance; }
 
-std::string TMdlg::inputText() const { return ToCp1251(edit1_->text()); }
+std::string TMdlg::inputText() const { return ToCp1251(inputEdit_->text()); }
 
 int TMdlg::shownPicture() const {
   for (int i = 0; i < 4; ++i)
@@ -134,8 +134,8 @@ void TMdlg::layOut(const std::string& title, const std::string& text, const std:
   // the margins on both sides).
   const int titleWidth = caption_->fontMetrics().horizontalAdvance(caption_->text()) + 8;
   size.width = std::max(size.width, titleWidth + 2 * kPageMargin);
-  edit1_->setVisible(input);
-  if (input) edit1_->setGeometry(45, 26 + textSize.height() + 4, textSize.width(), kInputHeight + 4);
+  inputEdit_->setVisible(input);
+  if (input) inputEdit_->setGeometry(45, 26 + textSize.height() + 4, textSize.width(), kInputHeight + 4);
   resize(size.width, size.height);
   for (QLabel* image : images_) image->hide();
 }
@@ -160,7 +160,7 @@ int TMdlg::ShowMessageDialog(const std::string& title, const std::string& text, 
   for (int i = 0; i < 4; ++i) captions[i] = ButtonCaption(buttons[i]);
   default_ = DefaultButtonOf(captions, defaultButton, Ru("Да"));
   for (int i = 0; i < 4; ++i) buttons_[i]->setDefault(i + 1 == default_);
-  if (input) edit1_->setFocus();
+  if (input) inputEdit_->setFocus();
   else if (default_ > 0) buttons_[default_ - 1]->setFocus();
   exec();
   return reply_;

@@ -44,7 +44,7 @@ class TMdlg : public QDialog {
   int lastReply() const { return reply_; }
   AgentCharacter& agent() { return agent_; }
   QPushButton* button(int number) const { return buttons_.at(number - 1); }
-  QLineEdit* inputLine() const { return edit1_; }
+  QLineEdit* inputLine() const { return inputEdit_; }
   QLabel* textLabel() const { return label2_; }
   // The picture shown now (1-4), 0 for none.
   int shownPicture() const;
@@ -71,7 +71,7 @@ class TMdlg : public QDialog {
   QLabel* caption_;
   std::array<QLabel*, 4> images_{};
   QLabel* label2_;
-  QLineEdit* edit1_;
+  QLineEdit* inputEdit_;
   QFrame* shape1_;
   std::array<QPushButton*, 4> buttons_{};
   int pointer_ = 0;

@@ -208,18 +208,18 @@ QWidget* TAddMessDlg::buildSimplePage() {
   v->addWidget(band("Caption20003", "Описание простой записи", page));
   auto* g = new QGridLayout;
   g->setContentsMargins(12, 10, 12, 10);
-  edit1_ = TextField("Edit1", "Текст", page);
-  maskedit1_ = DateField("maskedit1", U("Дата"), page);
-  maskedit12_ = TimeField("maskedit12", U("Время"), page);
+  simpleTextEdit_ = TextField("Edit1", "Текст", page);
+  simpleDateEdit_ = DateField("maskedit1", U("Дата"), page);
+  simpleTimeEdit_ = TimeField("maskedit12", U("Время"), page);
   g->addWidget(new QLabel(U("Текст"), page), 0, 0);
-  g->addWidget(edit1_, 0, 1, 1, 3);
+  g->addWidget(simpleTextEdit_, 0, 1, 1, 3);
   g->addWidget(new QLabel(U("Дата"), page), 1, 0);
-  g->addWidget(maskedit1_, 1, 1);
-  g->addWidget(TodayButton("SpeedButton14", maskedit1_, page, true), 1, 2);
-  g->addWidget(CalendarButton("SpeedButton15", maskedit1_, page, false), 1, 3);
+  g->addWidget(simpleDateEdit_, 1, 1);
+  g->addWidget(TodayButton("SpeedButton14", simpleDateEdit_, page, true), 1, 2);
+  g->addWidget(CalendarButton("SpeedButton15", simpleDateEdit_, page, false), 1, 3);
   g->addWidget(new QLabel(U("Время"), page), 2, 0);
-  g->addWidget(maskedit12_, 2, 1);
-  g->addWidget(NowButton("SpeedButton21", maskedit12_, page, true), 2, 2);
+  g->addWidget(simpleTimeEdit_, 2, 1);
+  g->addWidget(NowButton("SpeedButton21", simpleTimeEdit_, page, true), 2, 2);
   g->setColumnStretch(4, 1);
   g->setRowStretch(3, 1);
   v->addLayout(g, 1);
@@ -232,51 +232,51 @@ QWidget* TAddMessDlg::buildReminderPage() {
   v->setContentsMargins(0, 0, 0, 0);
   v->addWidget(band("Caption20004", "Описание напоминания", page));
 
-  panel3_ = new QWidget(page);
-  panel3_->setObjectName("Panel3");
-  auto* p3 = new QVBoxLayout(panel3_);
+  reminderTextPanel_ = new QWidget(page);
+  reminderTextPanel_->setObjectName("Panel3");
+  auto* p3 = new QVBoxLayout(reminderTextPanel_);
   p3->setContentsMargins(12, 6, 12, 2);
-  p3->addWidget(new QLabel(U("Текст напоминания"), panel3_));
-  edit2_ = TextField("Edit2", "Текст напоминания", panel3_);
-  p3->addWidget(edit2_);
-  v->addWidget(panel3_);
+  p3->addWidget(new QLabel(U("Текст напоминания"), reminderTextPanel_));
+  reminderTextEdit_ = TextField("Edit2", "Текст напоминания", reminderTextPanel_);
+  p3->addWidget(reminderTextEdit_);
+  v->addWidget(reminderTextPanel_);
 
-  panel5_ = new QWidget(page);
-  panel5_->setObjectName("Panel5");
-  auto* p5 = new QHBoxLayout(panel5_);
+  reminderTimePanel_ = new QWidget(page);
+  reminderTimePanel_->setObjectName("Panel5");
+  auto* p5 = new QHBoxLayout(reminderTimePanel_);
   p5->setContentsMargins(12, 4, 12, 4);
-  atStart_ = new QRadioButton(U("При запуске компьютера"), panel5_);
+  atStart_ = new QRadioButton(U("При запуске компьютера"), reminderTimePanel_);
   atStart_->setObjectName("RadioButton14");
-  atTime_ = new QRadioButton(U("В"), panel5_);
+  atTime_ = new QRadioButton(U("В"), reminderTimePanel_);
   atTime_->setObjectName("RadioButton15");
   atTime_->setAccessibleName(U("В указанное время"));
   atTime_->setChecked(true);
-  maskedit3_ = TimeField("maskedit3", U("Время напоминания"), panel5_);
+  reminderTimeEdit_ = TimeField("maskedit3", U("Время напоминания"), reminderTimePanel_);
   p5->addWidget(atStart_);
   p5->addSpacing(16);
   p5->addWidget(atTime_);
-  p5->addWidget(maskedit3_);
-  p5->addWidget(NowButton("SpeedButton7", maskedit3_, panel5_, true));
+  p5->addWidget(reminderTimeEdit_);
+  p5->addWidget(NowButton("SpeedButton7", reminderTimeEdit_, reminderTimePanel_, true));
   p5->addStretch();
-  v->addWidget(panel5_);
+  v->addWidget(reminderTimePanel_);
 
-  panel4_ = new QWidget(page);
-  panel4_->setObjectName("Panel4");
-  auto* p4 = new QGridLayout(panel4_);
+  actionPanel_ = new QWidget(page);
+  actionPanel_->setObjectName("Panel4");
+  auto* p4 = new QGridLayout(actionPanel_);
   p4->setContentsMargins(12, 4, 12, 4);
-  program_ = new QRadioButton(U("Запустить программу"), panel4_);
+  program_ = new QRadioButton(U("Запустить программу"), actionPanel_);
   program_->setObjectName("RadioButton18");
   program_->setChecked(true);
-  edit3_ = TextField("Edit3", "Программа", panel4_);
-  auto* browseButton = new QToolButton(panel4_);
+  programEdit_ = TextField("Edit3", "Программа", actionPanel_);
+  auto* browseButton = new QToolButton(actionPanel_);
   browseButton->setObjectName("SpeedButton11");
   browseButton->setText(U("Обзор ..."));
   browseButton->setAccessibleName(U("Обзор ..."));
   browseButton->setFocusPolicy(Qt::StrongFocus);
   connect(browseButton, &QToolButton::clicked, this, &TAddMessDlg::browse);
-  command_ = new QRadioButton(U("Выполнить комманду"), panel4_);
+  command_ = new QRadioButton(U("Выполнить комманду"), actionPanel_);
   command_->setObjectName("RadioButton19");
-  commandList_ = new QComboBox(panel4_);
+  commandList_ = new QComboBox(actionPanel_);
   commandList_->setObjectName("ComboBox20003");
   commandList_->setAccessibleName(U("Комманда"));
   commandList_->setIconSize(QSize(16, 16));
@@ -286,11 +286,11 @@ QWidget* TAddMessDlg::buildReminderPage() {
   commandList_->setCurrentIndex(-1);
   connect(commandList_, &QComboBox::activated, this, [this] { command_->setChecked(true); });
   p4->addWidget(program_, 0, 0, 1, 2);
-  p4->addWidget(edit3_, 1, 0);
+  p4->addWidget(programEdit_, 1, 0);
   p4->addWidget(browseButton, 1, 1);
   p4->addWidget(command_, 2, 0, 1, 2);
   p4->addWidget(commandList_, 3, 0, 1, 2);
-  v->addWidget(panel4_);
+  v->addWidget(actionPanel_);
   v->addStretch();
   return page;
 }
@@ -311,25 +311,25 @@ QWidget* TAddMessDlg::buildOperationPage() {
   settings->setAccessibleName(U("Настройки ..."));
   settings->setFocusPolicy(Qt::StrongFocus);
   connect(settings, &QToolButton::clicked, this, &TAddMessDlg::openSettings);
-  edit5_ = TextField("Edit5", "Комментарий", page);
-  edit6_ = TextField("Edit6", "Сумма", page);
-  edit6_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 .,]{0,20}"), edit6_));
-  maskedit8_ = DateField("maskedit8", U("Дата"), page);
-  maskedit10_ = TimeField("maskedit10", U("Время"), page);
+  commentEdit_ = TextField("Edit5", "Комментарий", page);
+  amountEdit_ = TextField("Edit6", "Сумма", page);
+  amountEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 .,]{0,20}"), amountEdit_));
+  operationDateEdit_ = DateField("maskedit8", U("Дата"), page);
+  operationTimeEdit_ = TimeField("maskedit10", U("Время"), page);
   g->addWidget(new QLabel(U("Операция"), page), 0, 0);
   g->addWidget(operationList_, 0, 1, 1, 2);
   g->addWidget(settings, 0, 3);
   g->addWidget(new QLabel(U("Комментарий"), page), 1, 0);
-  g->addWidget(edit5_, 1, 1, 1, 3);
+  g->addWidget(commentEdit_, 1, 1, 1, 3);
   g->addWidget(new QLabel(U("Сумма"), page), 2, 0);
-  g->addWidget(edit6_, 2, 1);
+  g->addWidget(amountEdit_, 2, 1);
   g->addWidget(new QLabel(U("Дата"), page), 3, 0);
-  g->addWidget(maskedit8_, 3, 1);
-  g->addWidget(TodayButton("SpeedButton16", maskedit8_, page, true), 3, 2);
-  g->addWidget(CalendarButton("SpeedButton17", maskedit8_, page, true), 3, 3);
+  g->addWidget(operationDateEdit_, 3, 1);
+  g->addWidget(TodayButton("SpeedButton16", operationDateEdit_, page, true), 3, 2);
+  g->addWidget(CalendarButton("SpeedButton17", operationDateEdit_, page, true), 3, 3);
   g->addWidget(new QLabel(U("Время"), page), 4, 0);
-  g->addWidget(maskedit10_, 4, 1);
-  g->addWidget(NowButton("SpeedButton18", maskedit10_, page, true), 4, 2);
+  g->addWidget(operationTimeEdit_, 4, 1);
+  g->addWidget(NowButton("SpeedButton18", operationTimeEdit_, page, true), 4, 2);
   g->setRowStretch(5, 1);
   g->setColumnStretch(1, 1);
   v->addLayout(g, 1);
@@ -338,41 +338,41 @@ QWidget* TAddMessDlg::buildOperationPage() {
 
 void TAddMessDlg::showState(const EditorState& s) {
   kinds_[s.kind - 1]->setChecked(true);
-  edit1_->setText(FromCp1251(s.text));
-  maskedit1_->setText(FromCp1251(s.date));
-  maskedit12_->setText(FromCp1251(s.time));
+  simpleTextEdit_->setText(FromCp1251(s.text));
+  simpleDateEdit_->setText(FromCp1251(s.date));
+  simpleTimeEdit_->setText(FromCp1251(s.time));
   recurrence_->load(s.recurrence);
-  edit2_->setText(FromCp1251(s.reminderText));
+  reminderTextEdit_->setText(FromCp1251(s.reminderText));
   (s.recurrence.timeKind == kAtStart ? atStart_ : atTime_)->setChecked(true);
-  maskedit3_->setText(FromCp1251(s.recurrence.time));
+  reminderTimeEdit_->setText(FromCp1251(s.recurrence.time));
   (s.runProgram ? program_ : command_)->setChecked(true);
-  edit3_->setText(FromCp1251(s.programPath));
+  programEdit_->setText(FromCp1251(s.programPath));
   commandList_->setCurrentIndex(s.command);
-  edit5_->setText(FromCp1251(s.comment));
-  edit6_->setText(FromCp1251(s.amount));
-  maskedit8_->setText(FromCp1251(s.operationDate));
-  maskedit10_->setText(FromCp1251(s.operationTime));
+  commentEdit_->setText(FromCp1251(s.comment));
+  amountEdit_->setText(FromCp1251(s.amount));
+  operationDateEdit_->setText(FromCp1251(s.operationDate));
+  operationTimeEdit_->setText(FromCp1251(s.operationTime));
 }
 
 void TAddMessDlg::collect() {
   for (int k = 1; k <= 4; ++k)
     if (kinds_[k - 1]->isChecked()) state_.kind = k;
-  state_.text = ToCp1251(edit1_->text());
-  state_.date = ToCp1251(maskedit1_->text());
-  state_.time = ToCp1251(maskedit12_->text());
+  state_.text = ToCp1251(simpleTextEdit_->text());
+  state_.date = ToCp1251(simpleDateEdit_->text());
+  state_.time = ToCp1251(simpleTimeEdit_->text());
   recurrence_->store(state_.recurrence);
-  state_.reminderText = ToCp1251(edit2_->text());
+  state_.reminderText = ToCp1251(reminderTextEdit_->text());
   state_.recurrence.timeKind = atStart_->isChecked() ? kAtStart : kAtTime;
-  state_.recurrence.time = ToCp1251(maskedit3_->text());
+  state_.recurrence.time = ToCp1251(reminderTimeEdit_->text());
   state_.runProgram = program_->isChecked();
-  state_.programPath = ToCp1251(edit3_->text());
+  state_.programPath = ToCp1251(programEdit_->text());
   state_.command = commandList_->currentIndex();
   state_.operation = operationList_->currentIndex();
-  state_.comment = ToCp1251(edit5_->text());
+  state_.comment = ToCp1251(commentEdit_->text());
   // A thin or narrow no-break space between digit groups (cp1251 has none) is a blank.
-  state_.amount = ToCp1251(QString(edit6_->text()).replace(QChar(0x2009), ' ').replace(QChar(0x202F), ' '));
-  state_.operationDate = ToCp1251(maskedit8_->text());
-  state_.operationTime = ToCp1251(maskedit10_->text());
+  state_.amount = ToCp1251(QString(amountEdit_->text()).replace(QChar(0x2009), ' ').replace(QChar(0x202F), ' '));
+  state_.operationDate = ToCp1251(operationDateEdit_->text());
+  state_.operationTime = ToCp1251(operationTimeEdit_->text());
 }
 
 EditorState TAddMessDlg::state() {
@@ -384,9 +384,9 @@ int TAddMessDlg::page() const { return notebook_->currentIndex(); }
 
 void TAddMessDlg::present() {
   notebook_->setCurrentIndex(state_.page);
-  panel3_->setVisible(ReminderTextShown(state_));
-  panel5_->setVisible(TimePanelShown(state_.recurrence));
-  panel4_->setVisible(ActionShown(state_));
+  reminderTextPanel_->setVisible(ReminderTextShown(state_));
+  reminderTimePanel_->setVisible(TimePanelShown(state_.recurrence));
+  actionPanel_->setVisible(ActionShown(state_));
   backButton_->setEnabled(state_.backEnabled);
   nextButton_->setEnabled(state_.nextEnabled);
   doneButton_->setEnabled(state_.doneEnabled && state_.mode != EditorMode::View);
@@ -399,7 +399,7 @@ void TAddMessDlg::showNextOccurrences() {
   RecurrenceState r = state_.recurrence;
   recurrence_->store(r);
   r.timeKind = atStart_->isChecked() ? kAtStart : kAtTime;
-  r.time = ToCp1251(maskedit3_->text());
+  r.time = ToCp1251(reminderTimeEdit_->text());
   recurrence_->showNext(FromCp1251(NextOccurrencesText(r, Now())));
 }
 
@@ -408,8 +408,10 @@ void TAddMessDlg::focusFirstField() {
   switch (state_.page) {
     case kKindPage: first = kinds_[static_cast<std::size_t>(state_.kind - 1)]; break;
     case kRecurrencePage: first = recurrence_; break;
-    case kSimplePage: first = edit1_; break;
-    case kReminderPage: first = ReminderTextShown(state_) ? static_cast<QWidget*>(edit2_) : edit3_; break;
+    case kSimplePage: first = simpleTextEdit_; break;
+    case kReminderPage:
+      first = ReminderTextShown(state_) ? static_cast<QWidget*>(reminderTextEdit_) : programEdit_;
+      break;
     case kOperationPage: first = operationList_; break;
     default: break;
   }
@@ -429,8 +431,7 @@ void TAddMessDlg::keyPressEvent(QKeyEvent* event) {
 
 void TAddMessDlg::reject() {
   if (saveMark_ != kSaved && HasUnsavedInput(opened_, state())) {
-    const CloseQuestion q = UnsavedQuestion();
-    switch (CloseChoiceOf(AskMessage(q.title, q.text, "", 2, q.cancel, q.no, q.yes))) {
+    switch (CloseChoiceOf(Ask().message(UnsavedQuestion()).answer)) {
       case CloseChoice::Save:
         finish();  // closes only when it saved; else the editor stays with its message
         return;
@@ -441,9 +442,7 @@ void TAddMessDlg::reject() {
   QDialog::reject();
 }
 
-void TAddMessDlg::report(const std::string& title, const std::string& message) {
-  AskMessage(title, message, "", 3, Ru("Понял"), "", "");
-}
+void TAddMessDlg::report(const std::string& title, const std::string& message) { Tell(title, message); }
 
 void TAddMessDlg::next() {
   collect();
@@ -501,8 +500,9 @@ void TAddMessDlg::openSettings() {
 }
 
 void TAddMessDlg::browse() {
-  const QString folder = QFileInfo(edit3_->text()).path();
-  if (const auto file = Ask().pickFile({"", folder.toStdString()})) edit3_->setText(QString::fromStdString(*file));
+  const QString folder = QFileInfo(programEdit_->text()).path();
+  if (const auto file = Ask().pickFile({"", folder.toStdString()}))
+    programEdit_->setText(QString::fromStdString(*file));
 }
 
 }  // namespace krav::app

@@ -52,21 +52,21 @@ class RecurrencePage : public QWidget {
 
   std::array<QRadioButton*, 6> repetitions_{};  // codes 1 to 6
   std::array<QRadioButton*, 3> ranges_{};       // codes 11 to 13
-  QLineEdit* onceDate_;                         // MaskEdit5
-  QComboBox* weekday_;                          // ComboBox20001
-  QSpinBox* monthDay_;                          // SpinEdit20004
+  QLineEdit* onceDate_;
+  QComboBox* weekday_;
+  QSpinBox* monthDay_;
   QLabel* monthWord_;
-  QLineEdit* yearDay_;                   // maskedit9
-  std::array<QSpinBox*, 3> interval_{};  // SpinEdit20001-20003
+  QLineEdit* yearDay_;
+  std::array<QSpinBox*, 3> interval_{};
   std::array<QLabel*, 3> intervalWords_{};
-  QLineEdit* startDate_;  // maskedit4
-  QLineEdit* startTime_;  // Maskedit7
-  QSpinBox* count_;       // SpinEdit20005
+  QLineEdit* startDate_;
+  QLineEdit* startTime_;
+  QSpinBox* count_;
   QLabel* countWord_;
-  QLineEdit* endDate_;  // maskedit2
+  QLineEdit* endDate_;
   QLabel* rangeTitle_;
   QLabel* next_ = nullptr;
-  QWidget* rangePanel_;                  // Panel2
+  QWidget* rangePanel_;
   std::vector<QWidget*> parameters_[7];  // per repetition code
   std::vector<QWidget*> rangeParameters_[3];
   std::vector<QWidget*> intervalStart_;

@@ -6,18 +6,19 @@
 namespace krav::app {
 
 bool AccountingQuestions::createExampleData() {
-  return AskMessage(
-             Ru("Бухгалтерские операции"),
-             Ru("Список доступных бухгалтерских оперций пуст. Вы хотите, чтобы Кравитор автоматически создал "
-                "список основных бухгалтерских операций  и счетов (для примера) ?"),
-             "", 2, Ru("Нет"), Ru("Да"), "") == 3;
+  return AskYesNo(Ru("Бухгалтерские операции"),
+                  Ru("Список доступных бухгалтерских оперций пуст. Вы хотите, чтобы Кравитор автоматически создал "
+                     "список основных бухгалтерских операций  и счетов (для примера) ?")) == Answer::Yes;
 }
 
 std::optional<std::string> AccountingQuestions::askRate(const std::string&, const std::string&,
                                                         const std::string& prompt) {
-  const MessageReply reply =
-      Ask().message({Ru("Определение курса валюты"), prompt, 7, "", "", Ru("Готово"), Ru("Отменить")});
-  if (reply.button != 3) return std::nullopt;
+  MessageRequest question{Ru("Определение курса валюты"), prompt, Picture::Input};
+  question.button3 = Ru("Готово");
+  question.button4 = Ru("Отменить");
+  question.answers = {Answer::Closed, Answer::Closed, Answer::Yes, Answer::Cancel};
+  const MessageReply reply = Ask().message(question);
+  if (reply.answer != Answer::Yes) return std::nullopt;
   return reply.input;
 }
 

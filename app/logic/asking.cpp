@@ -1,6 +1,10 @@
 #include "app/logic/asking.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "app/logic/preset_asking.h"
+#include "platform/encoding.h"
 
 namespace krav::app {
 namespace {
@@ -18,10 +22,31 @@ Asking& Ask() { return *Current(); }
 ScopedAsking::ScopedAsking(Asking& asking) : previous_(Current()) { Current() = &asking; }
 ScopedAsking::~ScopedAsking() { Current() = previous_; }
 
-int AskMessage(const std::string& title, const std::string& text, const std::string& button1, int pictureKind,
-               const std::string& button4, const std::string& button3, const std::string& button2,
-               int defaultButton) {
-  return Ask().message({title, text, pictureKind, button1, button2, button3, button4, defaultButton}).button;
+Answer MessageRequest::answerOf(int button) const {
+  return button >= 1 && button <= 4 ? answers[static_cast<std::size_t>(button - 1)] : Answer::Closed;
+}
+
+MessageRequest Notice(const std::string& title, const std::string& text) {
+  MessageRequest r{title, text, Picture::Notice};
+  r.button4 = Ru("Понял");
+  r.answers[3] = Answer::Ok;
+  return r;
+}
+
+MessageRequest YesNoQuestion(const std::string& title, const std::string& text, Answer onEnter) {
+  MessageRequest r{title, text, Picture::Question};
+  r.button3 = Ru("Да");
+  r.button4 = Ru("Нет");
+  r.answers[2] = Answer::Yes;
+  r.answers[3] = Answer::No;
+  if (onEnter == Answer::No) r.defaultButton = 4;
+  return r;
+}
+
+void Tell(const std::string& title, const std::string& text) { Ask().message(Notice(title, text)); }
+
+Answer AskYesNo(const std::string& title, const std::string& text, Answer onEnter) {
+  return Ask().message(YesNoQuestion(title, text, onEnter)).answer;
 }
 
 MessageReply PresetAsking::message(const MessageRequest& request) {
@@ -29,6 +54,10 @@ MessageReply PresetAsking::message(const MessageRequest& request) {
   if (replies_.empty()) return {};
   MessageReply r = std::move(replies_.front());
   replies_.pop_front();
+  // A preset answer that no button of the message gives is a test's mistake.
+  const bool offered = r.answer == Answer::Closed || std::find(request.answers.begin(), request.answers.end(),
+                                                               r.answer) != request.answers.end();
+  if (!offered) throw std::logic_error("preset answer is not a button of: " + request.title);
   return r;
 }
 

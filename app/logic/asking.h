@@ -4,27 +4,42 @@
 // PresetAsking that answers from queues and records every request.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
 namespace krav::app {
 
+// The message dialog's pictures; Input is the question's picture with an input line.
+enum class Picture { Question = 2, Notice = 3, About = 4, Input = 7 };
+// What a button of a message stands for; Closed: the dialog went away
+// without a button (Esc, the window manager), which callers take as a "no".
+enum class Answer { Closed, Yes, No, Cancel, Ok };
+
 // A message as ShowMessageDialog takes it (cp1251 texts). Button texts may
 // carry "@" and a number after the caption; an empty text hides the button.
 struct MessageRequest {
   std::string title, text;
-  int pictureKind = 0;  // 1-4 pictures, 7 an input line
+  Picture picture = Picture::Notice;
   std::string button1, button2, button3, button4;
   // The button Enter presses, 1-4; 0: the single button, else "Да". A
   // question whose "Да" destroys data for good names its "Нет".
   int defaultButton = 0;
+  std::array<Answer, 4> answers{};  // what buttons 1-4 stand for
   bool operator==(const MessageRequest&) const = default;
+  // The answer of the button numbered 1-4; Closed for any other number.
+  Answer answerOf(int button) const;
 };
 
 struct MessageReply {
-  int button = 0;     // 1 to 4; 0 when the dialog was closed otherwise (a "no")
-  std::string input;  // picture kind 7: the input line's text (the line keeps it between questions)
+  Answer answer = Answer::Closed;
+  std::string input;  // Picture::Input: the input line's text (the line keeps it between questions)
 };
+
+// A notice with the single button "Понял" at the right.
+MessageRequest Notice(const std::string& title, const std::string& text);
+// A question with "Да" left of "Нет"; Enter presses the button of onEnter.
+MessageRequest YesNoQuestion(const std::string& title, const std::string& text, Answer onEnter = Answer::Yes);
 
 // The pop-up calendar: where it opens, the date text it starts from and its title.
 struct DateRequest {
@@ -67,9 +82,9 @@ class ScopedAsking {
   Asking* previous_;
 };
 
-// A message in ShowMessageDialog's argument order; the pressed button, 0 for none.
-int AskMessage(const std::string& title, const std::string& text, const std::string& button1, int pictureKind,
-               const std::string& button4, const std::string& button3, const std::string& button2,
-               int defaultButton = 0);
+// Shows a notice and waits for "Понял".
+void Tell(const std::string& title, const std::string& text);
+// Asks a "Да"/"Нет" question: only Answer::Yes is a yes.
+Answer AskYesNo(const std::string& title, const std::string& text, Answer onEnter = Answer::Yes);
 
 }  // namespace krav::app

@@ -1,7 +1,8 @@
 // The asking service of tests: answers come from queues given beforehand
-// ("the next question is answered with button 3"), and every request is
+// ("the next question is answered with Answer::Yes"), and every request is
 // recorded so that a test can check what was asked. A request without a
-// preset answer is answered as dismissed: button 0, the date unchanged, no file.
+// preset answer is answered as dismissed: Answer::Closed, the date unchanged,
+// no file.
 #pragma once
 
 #include <deque>
@@ -13,7 +14,7 @@ namespace krav::app {
 
 class PresetAsking : public Asking {
  public:
-  void answerNext(int button, std::string input = {}) { replies_.push_back({button, std::move(input)}); }
+  void answerNext(Answer answer, std::string input = {}) { replies_.push_back({answer, std::move(input)}); }
   void pickNextDate(std::string date) { dates_.push_back(std::move(date)); }
   void pickNextFile(std::optional<std::string> file) { files_.push_back(std::move(file)); }
 

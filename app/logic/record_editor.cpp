@@ -177,13 +177,18 @@ bool HasUnsavedInput(const EditorState& opened, const EditorState& now) {
   return content(opened) != content(now);
 }
 
-CloseQuestion UnsavedQuestion() {
-  return {Ru("Запись не сохранена"), Ru("Сохранить изменения?"), Ru("Да"), Ru("Нет"), Ru("Отмена")};
+MessageRequest UnsavedQuestion() {
+  MessageRequest r{Ru("Запись не сохранена"), Ru("Сохранить изменения?"), Picture::Question};
+  r.button2 = Ru("Да");
+  r.button3 = Ru("Нет");
+  r.button4 = Ru("Отмена");
+  r.answers = {Answer::Closed, Answer::Yes, Answer::No, Answer::Cancel};
+  return r;
 }
 
-CloseChoice CloseChoiceOf(int reply) {
-  if (reply == kCloseSave) return CloseChoice::Save;
-  if (reply == kCloseDiscard) return CloseChoice::Discard;
+CloseChoice CloseChoiceOf(Answer answer) {
+  if (answer == Answer::Yes) return CloseChoice::Save;
+  if (answer == Answer::No) return CloseChoice::Discard;
   return CloseChoice::Stay;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/logic/asking.h"
 #include "app/logic/recurrence.h"
 #include "platform/files.h"
 
@@ -39,7 +40,7 @@ struct EditorState {
   // Pages 1 and 3: the reminder or action.
   RecurrenceState recurrence;
   std::string reminderText;
-  bool runProgram = true;  // RadioButton18, else RadioButton19 (a command)
+  bool runProgram = true;  // else one of the shell commands
   std::string programPath;
   int command = -1;  // index into the command list
   // Page 4: the accounting operation.
@@ -80,16 +81,12 @@ std::string TargetFile(const EditorState& s, const std::string& dataDir);
 // Whether closing would throw typed work away: what the pages hold differs
 // from what they held when the editor opened (never in view mode).
 bool HasUnsavedInput(const EditorState& opened, const EditorState& now);
-// The question on closing with unsaved input, and its buttons (cp1251):
-// "Да" saves, "Нет" closes without saving, "Отмена" goes back to the editor.
-constexpr int kCloseSave = 2, kCloseDiscard = 3, kCloseCancel = 4;
-struct CloseQuestion {
-  std::string title, text, yes, no, cancel;
-};
-CloseQuestion UnsavedQuestion();
-// What the reply to it means; a dialog closed without an answer is "Отмена".
+// The question on closing with unsaved input (cp1251): "Да" saves, "Нет"
+// closes without saving, "Отмена" goes back to the editor.
+MessageRequest UnsavedQuestion();
+// What the answer to it means; a dialog closed without an answer is "Отмена".
 enum class CloseChoice { Save, Discard, Stay };
-CloseChoice CloseChoiceOf(int reply);
+CloseChoice CloseChoiceOf(Answer answer);
 
 struct SaveResult {
   bool saved = false;

@@ -80,8 +80,7 @@ void BackupBox::restore() {
   const std::string day = chosenDay();
   if (day.empty()) return;
   // "Нет" is the default: a restore replaces the files of now.
-  if (AskMessage(Ru("Резервные копии"), RestoreQuestion(day, dataDir_), "", 2, Ru("Нет"), Ru("Да"), "", 4) != 3)
-    return;
+  if (AskYesNo(Ru("Резервные копии"), RestoreQuestion(day, dataDir_), Answer::No) != Answer::Yes) return;
   std::string error;
   if (!RestoreBackup(dataDir_, day, {}, error)) {
     answerLabel_->setText(FromCp1251(error));

@@ -133,9 +133,9 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &TMessFrm::showHelp);
 
-  timer1_.setInterval(1000);
-  connect(&timer1_, &QTimer::timeout, settings_, &SettingsPage::tick);
-  timer1_.start();
+  clockTimer_.setInterval(1000);
+  connect(&clockTimer_, &QTimer::timeout, settings_, &SettingsPage::tick);
+  clockTimer_.start();
 }
 
 TMessFrm::~TMessFrm() = default;
@@ -342,7 +342,10 @@ void TMessFrm::mousePressEvent(QMouseEvent* e) {
 }
 
 void TMessFrm::showAbout() {
-  AskMessage(moduleName_, AboutText(moduleVersion_, moduleUpdate_), "", 4, Ru("Понял@3"), "", "");
+  MessageRequest about = Notice(moduleName_, AboutText(moduleVersion_, moduleUpdate_));
+  about.picture = Picture::About;
+  about.button4 = Ru("Понял@3");
+  Ask().message(about);
 }
 
 void TMessFrm::showHelp() {
@@ -356,7 +359,7 @@ void TMessFrm::showHelp() {
   // Without the shell's help viewer the page opens in the program's own window.
   const std::string page = shell::HelpPage(context_.root, file);
   if (!FileExists(page)) {
-    AskMessage(Ru("Помощь"), Ru("Нет файла справки ") + page, "", 3, Ru("Понял"), "", "");
+    Tell(Ru("Помощь"), Ru("Нет файла справки ") + page);
     return;
   }
   if (!help_) help_ = new HelpWindow(this);

@@ -104,7 +104,7 @@ class TMessFrm : public QWidget {
   SettingsPage* settings_ = nullptr;
   HelpWindow* help_ = nullptr;
   TabList tabs_;
-  QTimer timer1_;
+  QTimer clockTimer_;
   bool closing_ = false;
   bool closeButton_ = false;
   bool plannerChanged_ = false;

@@ -38,10 +38,10 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   label24->setObjectName("Label24");
   body->addWidget(label24);
   auto* soundRow = new QHBoxLayout;
-  edit14_ = new QLineEdit(this);
-  edit14_->setObjectName("Edit14");
-  edit14_->installEventFilter(this);
-  soundRow->addWidget(edit14_, 1);
+  soundFileEdit_ = new QLineEdit(this);
+  soundFileEdit_->setObjectName("Edit14");
+  soundFileEdit_->installEventFilter(this);
+  soundRow->addWidget(soundFileEdit_, 1);
   auto tool = [&](const char* name, const char* text, const char* hint) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
@@ -68,10 +68,10 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
     body->addWidget(c);
     return c;
   };
-  checkBox2_ = box("CheckBox2", "Выводить заставку при сообщении", &shell::NotificationSettings::showDialog);
-  checkBox1_ =
+  showDialogBox_ = box("CheckBox2", "Выводить заставку при сообщении", &shell::NotificationSettings::showDialog);
+  autoDeleteBox_ =
       box("CheckBox1", "Автоматически удалять устаревшие напоминания", &shell::NotificationSettings::autoDelete);
-  checkBox3_ = box("CheckBox3", "Зачитывать сообщение", &shell::NotificationSettings::speak);
+  speakBox_ = box("CheckBox3", "Зачитывать сообщение", &shell::NotificationSettings::speak);
   body->addSpacing(8);
   sync_ = new SyncSettingsBox(context_.root, context_.user, this);
   body->addWidget(sync_);
@@ -98,10 +98,10 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
 
 void SettingsPage::load() {
   settings_ = shell::LoadNotificationSettings(context_.userSettings);
-  edit14_->setText(FromCp1251(settings_.soundFile));
-  checkBox2_->setChecked(settings_.showDialog);
-  checkBox1_->setChecked(settings_.autoDelete);
-  checkBox3_->setChecked(settings_.speak);
+  soundFileEdit_->setText(FromCp1251(settings_.soundFile));
+  showDialogBox_->setChecked(settings_.showDialog);
+  autoDeleteBox_->setChecked(settings_.autoDelete);
+  speakBox_->setChecked(settings_.speak);
   changed_ = false;
   sync_->load();
   backups_->load();
@@ -126,23 +126,23 @@ void SettingsPage::tick() {
 void SettingsPage::play() {
   // The host plays the file the settings name: not written, it would play another.
   if (WriteIniString(context_.shellSettings, shell::kMediaFile.section, shell::kMediaFile.key,
-                     ToCp1251(edit14_->text())))
+                     ToCp1251(soundFileEdit_->text())))
     PostWindowMessage(context_.shellWindow(), shell::kMsgPlaySound, 0, 0);
 }
 
 void SettingsPage::stop() { PostWindowMessage(context_.shellWindow(), shell::kMsgStopSound, 0, 0); }
 
 void SettingsPage::browse() {
-  const std::string current = shell::ResolveShellPath(context_.root, ToCp1251(edit14_->text()));
+  const std::string current = shell::ResolveShellPath(context_.root, ToCp1251(soundFileEdit_->text()));
   const auto file = Ask().pickFile({"", QFileInfo(QString::fromStdString(FsPath(current))).path().toStdString()});
   if (!file) return;
-  edit14_->setText(QString::fromStdString(*file));
-  edit14_->setFocus();
+  soundFileEdit_->setText(QString::fromStdString(*file));
+  soundFileEdit_->setFocus();
 }
 
 bool SettingsPage::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == edit14_ && e->type() == QEvent::FocusOut) {
-    settings_.soundFile = ToCp1251(edit14_->text());
+  if (watched == soundFileEdit_ && e->type() == QEvent::FocusOut) {
+    settings_.soundFile = ToCp1251(soundFileEdit_->text());
     changed_ = true;
   }
   return QWidget::eventFilter(watched, e);

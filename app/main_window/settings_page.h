@@ -34,10 +34,10 @@ class SettingsPage : public QWidget {
 
   const shell::NotificationSettings& settings() const { return settings_; }
   bool changed() const { return changed_; }
-  QLineEdit* soundEdit() const { return edit14_; }
-  QCheckBox* showDialogBox() const { return checkBox2_; }
-  QCheckBox* autoDeleteBox() const { return checkBox1_; }
-  QCheckBox* speakBox() const { return checkBox3_; }
+  QLineEdit* soundEdit() const { return soundFileEdit_; }
+  QCheckBox* showDialogBox() const { return showDialogBox_; }
+  QCheckBox* autoDeleteBox() const { return autoDeleteBox_; }
+  QCheckBox* speakBox() const { return speakBox_; }
   SyncSettingsBox* syncBox() const { return sync_; }
 
  protected:
@@ -47,10 +47,10 @@ class SettingsPage : public QWidget {
   const ProgramContext& context_;
   shell::NotificationSettings settings_;
   bool changed_ = false;
-  QLineEdit* edit14_;
-  QCheckBox* checkBox2_;
-  QCheckBox* checkBox1_;
-  QCheckBox* checkBox3_;
+  QLineEdit* soundFileEdit_;
+  QCheckBox* showDialogBox_;
+  QCheckBox* autoDeleteBox_;
+  QCheckBox* speakBox_;
   SyncSettingsBox* sync_;
   BackupBox* backups_;
 };

@@ -226,8 +226,7 @@ void SyncSettingsBox::askAndRun(sync::PassOptions::Unmatched unmatched, bool con
   const std::string question = confirmDeletions ? "Переместить в корзину записи, которых больше нет на сервере?"
                                : unmatched == U::Trash ? "Переместить в корзину записи, которых нет на сервере?"
                                                        : std::string();
-  if (!question.empty() &&
-      AskMessage(Ru("Синхронизация с календарём"), Ru(question), "", 2, Ru("Нет"), Ru("Да"), "", 4) != 3)
+  if (!question.empty() && AskYesNo(Ru("Синхронизация с календарём"), Ru(question), Answer::No) != Answer::Yes)
     return;
   sync::PassOptions options;
   options.unmatched = unmatched;

@@ -166,9 +166,7 @@ void PlannerPage::pickStart() {
   setStart(Ask().pickDate({at.x(), at.y(), startText_, Ru("Календарь")}));
 }
 
-void PlannerPage::tell(const std::string& text) {
-  AskMessage(Ru("Планировщик"), text, "", 3, Ru("Понял"), "", "");
-}
+void PlannerPage::tell(const std::string& text) { Tell(Ru("Планировщик"), text); }
 
 void PlannerPage::changed() {
   PostWindowMessage(context_.shellWindow(), shell::kMsgRecordsChanged, 0, 0);
@@ -219,7 +217,7 @@ void PlannerPage::deleteMarked() {
   if (entries.empty()) return;
   const int n = static_cast<int>(entries.size());
   // Only "Да" deletes; a dialog closed otherwise is a "no".
-  if (AskMessage(Ru("Удаление записи"), DeleteQuestion(n, false), "", 2, Ru("Нет"), Ru("Да"), "") != 3) return;
+  if (AskYesNo(Ru("Удаление записи"), DeleteQuestion(n, false)) != Answer::Yes) return;
   const ChangeResult result = DeleteEntries(entries, context_.root, context_.user);
   if (!result.error.empty()) tell(result.error);
   if (result.missing > 0)

@@ -60,15 +60,14 @@ void TrashPage::restoreMarked() {
   int marked = 0;
   for (const auto& r : model_->rows()) marked += r.marked;
   if (marked == 0) {
-    AskMessage(Ru("Корзина"), Ru("Отметьте строки, которые нужно восстановить (пробел или щелчок по флажку)."), "",
-               3, Ru("Понял"), "", "");
+    Tell(Ru("Корзина"), Ru("Отметьте строки, которые нужно восстановить (пробел или щелчок по флажку)."));
     return;
   }
   const TrashChange result = RestoreTrashRows(model_->rows(), context_.root, context_.user);
   std::string told = result.error;
   if (told.empty() && (result.missing > 0 || result.unknown > 0))
     told = Ru("Часть отмеченных строк не восстановлена: они изменились или их место неизвестно.");
-  if (!told.empty()) AskMessage(Ru("Корзина"), told, "", 3, Ru("Понял"), "", "");
+  if (!told.empty()) Tell(Ru("Корзина"), told);
   refill();
   if (result.removed > 0) emit recordsRestored();
 }
@@ -90,23 +89,23 @@ void TrashPage::deleteMarked() {
   int marked = 0;
   for (const auto& r : model_->rows()) marked += r.marked;
   if (marked == 0) return;
-  // Only "Да" deletes; a dialog closed otherwise is a "no".
   // Deleted from the trash is gone for good: Enter answers "Нет".
-  if (AskMessage(Ru("Удаление записи"), DeleteQuestion(marked, true), "", 2, Ru("Нет"), Ru("Да"), "", 4) != 3)
-    return;
+  if (AskYesNo(Ru("Удаление записи"), DeleteQuestion(marked, true), Answer::No) != Answer::Yes) return;
   const TrashChange result = DeleteTrashRows(model_->rows(), context_.dataDir);
-  if (!result.error.empty()) AskMessage(Ru("Корзина"), result.error, "", 3, Ru("Понял"), "", "");
+  if (!result.error.empty()) Tell(Ru("Корзина"), result.error);
   else if (result.missing > 0)
-    AskMessage(Ru("Корзина"), Ru("Часть отмеченных строк корзины уже изменилась; они не удалены."), "", 3,
-               Ru("Понял"), "", "");
+    Tell(Ru("Корзина"), Ru("Часть отмеченных строк корзины уже изменилась; они не удалены."));
   refill();
 }
 
 void TrashPage::emptyTrash() {
   if (model_->rows().empty()) return;
-  if (AskMessage(Ru("Очищение корзины"), Ru("Вы действительно хотите очистить корзину ?"), "", 3, Ru("Нет@2"),
-                 Ru("Да@1"), "", 4) != 3)
-    return;
+  MessageRequest question =
+      YesNoQuestion(Ru("Очищение корзины"), Ru("Вы действительно хотите очистить корзину ?"), Answer::No);
+  question.picture = Picture::Notice;  // this question shows the notice's picture
+  question.button3 = Ru("Да@1");
+  question.button4 = Ru("Нет@2");
+  if (Ask().message(question).answer != Answer::Yes) return;
   (void)EmptyTrash(context_.dataDir);
   refill();
 }

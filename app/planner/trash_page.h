@@ -20,8 +20,8 @@ class TrashPage : public PageFrame {
 
   void refill();
   void viewRow(int row);
-  void deleteMarked();   // SpeedButton29
-  void emptyTrash();     // SpeedButton30
+  void deleteMarked();
+  void emptyTrash();
   void restoreMarked();  // "Восстановить", Insert
 
  signals:
