@@ -199,14 +199,22 @@ std::string MonthName(int month, bool nominative) {
   return Ru(nominative ? kNom[month - 1] : kGen[month - 1]);
 }
 
+std::string WeekdayName(int weekday, WeekdayForm form) {
+  static const char* const kNames[7][4] = {{"понедельник", "понедельникам", "понедельник", "Пн"},
+                                           {"вторник", "вторникам", "вторник", "Вт"},
+                                           {"среда", "средам", "среду", "Ср"},
+                                           {"четверг", "четвергам", "четверг", "Чт"},
+                                           {"пятница", "пятницам", "пятницу", "Пт"},
+                                           {"суббота", "субботам", "субботу", "Сб"},
+                                           {"воскресенье", "воскресеньям", "воскресенье", "Вс"}};
+  if (weekday < 1 || weekday > 7) return {};
+  return Ru(kNames[weekday - 1][static_cast<int>(form)]);
+}
+
 int WeekdayFromName(std::string_view name) {
-  static const std::string kNames[7][2] = {
-      {Ru("понедельник"), Ru("понедельникам")}, {Ru("вторник"), Ru("вторникам")}, {Ru("среда"), Ru("средам")},
-      {Ru("четверг"), Ru("четвергам")},         {Ru("пятница"), Ru("пятницам")},  {Ru("суббота"), Ru("субботам")},
-      {Ru("воскресенье"), Ru("воскресеньям")}};
   const std::string lower = LowerText(name);
-  for (int i = 0; i < 7; ++i)
-    if (lower == kNames[i][0] || lower == kNames[i][1]) return i + 1;
+  for (int d = 1; d <= 7; ++d)
+    if (lower == WeekdayName(d, WeekdayForm::Nominative) || lower == WeekdayName(d, WeekdayForm::Dative)) return d;
   return 0;
 }
 

@@ -78,7 +78,13 @@ std::string StoredTime(std::string_view typed);
 std::string DateToLongText(std::string_view dateText);
 // "январь".."декабрь" (nominative) or "января".."декабря"; other months: empty.
 std::string MonthName(int month, bool nominative);
-// 1 Monday .. 7 Sunday of a Russian weekday name (either form); otherwise 0.
+// The forms a weekday's name takes: "понедельник", "по понедельникам" (the
+// stored weekly schedule's), "в понедельник" and "Пн".
+enum class WeekdayForm { Nominative, Dative, Accusative, Short };
+// The name of 1 Monday .. 7 Sunday in that form (cp1251); other days: empty.
+std::string WeekdayName(int weekday, WeekdayForm form);
+// 1 Monday .. 7 Sunday of a Russian weekday name (nominative or dative, any
+// letter case); otherwise 0.
 int WeekdayFromName(std::string_view name);
 int IsoWeekday(DateTime d);
 int MonthOf(DateTime d);

@@ -55,9 +55,6 @@ std::string Join(std::initializer_list<std::string_view> parts, char sep) { retu
 
 std::string Sub(std::initializer_list<std::string_view> parts) { return JoinFields(parts, kSep2); }
 
-const char* const kWeekdayNamesUtf8[] = {"понедельникам", "вторникам", "средам",      "четвергам",
-                                         "пятницам",      "субботам",  "воскресеньям"};
-
 bool IsUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -320,11 +317,13 @@ bool ImportCalendar(const std::string& text, bool withActions, Imported& out, st
             else if (days > 1 && r.count > 0) why = "COUNT на несколько дней недели";
             else if (days == 0) {
               const int wd = IsoWeekday(static_cast<double>(YmdToDay(at.year, at.month, at.day)));
-              schedules.push_back(Sub({"3", Ru(kWeekdayNamesUtf8[wd - 1])}) + kSep1 + range + kSep1 + timeGroup);
+              schedules.push_back(Sub({"3", WeekdayName(wd, WeekdayForm::Dative)}) + kSep1 + range + kSep1 +
+                                  timeGroup);
             } else {
               for (int i = 0; i < days; ++i) {
                 const int wd = IsoOf(icalrecurrencetype_day_day_of_week(r.by_day[i]));
-                schedules.push_back(Sub({"3", Ru(kWeekdayNamesUtf8[wd - 1])}) + kSep1 + range + kSep1 + timeGroup);
+                schedules.push_back(Sub({"3", WeekdayName(wd, WeekdayForm::Dative)}) + kSep1 + range + kSep1 +
+                                    timeGroup);
               }
             }
             break;

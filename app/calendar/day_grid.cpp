@@ -5,12 +5,13 @@
 #include <QPainter>
 
 #include "app/kit/colours.h"
+#include "app/kit/qt_text.h"
 #include "app/logic/calendar_grid.h"
+#include "engine/dates.h"
 
 namespace krav::app {
 namespace {
 const QColor kFill(0xF0, 0xF8, 0xFF), kFrame(0x88, 0xB0, 0xFF);
-const char* const kWeekdays[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
 }  // namespace
 
 DayGrid::DayGrid(QWidget* parent) : QWidget(parent) {
@@ -48,7 +49,7 @@ void DayGrid::paintEvent(QPaintEvent*) {
     g.setPen(kFrame);
     g.drawLine(r.bottomLeft(), r.bottomRight());
     g.setPen(colours::kCalendarToday);
-    g.drawText(r, Qt::AlignCenter, QString::fromUtf8(kWeekdays[c]));
+    g.drawText(r, Qt::AlignCenter, FromCp1251(WeekdayName(c + 1, WeekdayForm::Short)));
   }
   for (int i = 0; i < 42; ++i) {
     const int row = 1 + i / 7, column = i % 7;

@@ -28,13 +28,9 @@ std::vector<std::string> Words(std::string_view phrase) {
 // 0 Monday .. 6 Sunday of a weekday as it follows "в", "каждый",
 // "каждую" or "каждое"; -1 for any other word.
 int WeekdayIndex(const std::string& word) {
-  static const char* const kForms[7][2] = {{"понедельник", ""}, {"вторник", ""},        {"среду", "среда"},
-                                           {"четверг", ""},     {"пятницу", "пятница"}, {"субботу", "суббота"},
-                                           {"воскресенье", ""}};
   const std::string w = LowerText(word);
-  for (int i = 0; i < 7; ++i)
-    for (const char* form : kForms[i])
-      if (*form && w == Ru(form)) return i;
+  for (int d = 1; d <= 7; ++d)
+    if (w == WeekdayName(d, WeekdayForm::Accusative) || w == WeekdayName(d, WeekdayForm::Nominative)) return d - 1;
   return -1;
 }
 

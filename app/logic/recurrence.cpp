@@ -16,9 +16,11 @@ std::string Sub(std::initializer_list<std::string_view> parts) { return JoinFiel
 }  // namespace
 
 const std::vector<std::string>& Weekdays() {
-  static const std::vector<std::string> days{Ru("понедельникам"), Ru("вторникам"), Ru("средам"),
-                                             Ru("четвергам"),     Ru("пятницам"),  Ru("субботам"),
-                                             Ru("воскресеньям")};
+  static const std::vector<std::string> days = [] {
+    std::vector<std::string> v;
+    for (int d = 1; d <= 7; ++d) v.push_back(WeekdayName(d, WeekdayForm::Dative));
+    return v;
+  }();
   return days;
 }
 
