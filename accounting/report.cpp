@@ -107,13 +107,6 @@ bool SavingsOf(const Ledger& ledger, const BalanceTable& t, const std::vector<En
 
 }  // namespace
 
-std::string FormatMoney(Kopecks k) { return GroupThousands(MoneyText(k), " "); }
-
-std::string FormatMoneyText(std::string_view text) {
-  const Reading<Kopecks> k = ReadMoney(text);
-  return k ? FormatMoney(*k) : std::string(text);
-}
-
 DateTime ReportStart(DateTime end, int mode, DateTime chosenStart) {
   if (mode >= 1 && mode <= 99) return static_cast<double>(DayOf(end) - mode + 1);
   if (mode == 100) {

@@ -18,10 +18,6 @@
 
 namespace krav::accounting {
 
-// Two decimals, a point, digit groups of three split by a blank.
-std::string FormatMoney(Kopecks k);
-std::string FormatMoneyText(std::string_view text);
-
 // A user's text made safe inside HTML.
 std::string EscapeHtml(std::string_view text);
 

@@ -73,26 +73,26 @@ void AccountSection(Lines& html, const ReportAccount& a, int number) {
   if (!a.turnoverOnly)
     html.push_back(Row(kHeaderColour,
                        {{Ru("Остаток на начало периода"), W("88%", " colspan=\"4\"")},
-                        {FormatMoney(a.opening), W("12%", " align=\"right\"")}},
+                        {GroupedMoneyText(a.opening), W("12%", " align=\"right\"")}},
                        "", true));
   for (const ReportOperation& op : a.operations)
     html.push_back(Row(kDataColour,
                        {{EscapeHtml(op.when), W("16%", " align=\"center\"")},
                         {EscapeHtml(op.description), W("48%")},
-                        {op.rose ? FormatMoney(op.amount) : "", W("12%", " align=\"right\"")},
-                        {op.rose ? "" : FormatMoney(op.amount), W("12%", " align=\"right\"")},
-                        {a.turnoverOnly ? "" : FormatMoney(op.balance), W("12%", " align=\"right\"")}},
+                        {op.rose ? GroupedMoneyText(op.amount) : "", W("12%", " align=\"right\"")},
+                        {op.rose ? "" : GroupedMoneyText(op.amount), W("12%", " align=\"right\"")},
+                        {a.turnoverOnly ? "" : GroupedMoneyText(op.balance), W("12%", " align=\"right\"")}},
                        " height=\"19\""));
   html.push_back(Row(kHeaderColour,
                      {{Ru("Обороты"), W("64%", " colspan=\"2\"")},
-                      {FormatMoney(a.income), W("12%", " align=\"right\"")},
-                      {FormatMoney(a.expense), W("12%", " align=\"right\"")},
+                      {GroupedMoneyText(a.income), W("12%", " align=\"right\"")},
+                      {GroupedMoneyText(a.expense), W("12%", " align=\"right\"")},
                       {"", W("12%")}},
                      "", true));
   if (!a.turnoverOnly)
     html.push_back(Row(kHeaderColour,
                        {{Ru("Остаток на конец периода"), W("88%", " colspan=\"4\"")},
-                        {FormatMoney(a.closing), W("12%", " align=\"right\"")}},
+                        {GroupedMoneyText(a.closing), W("12%", " align=\"right\"")}},
                        "", true));
   html.push_back("</table><br>");
 }
@@ -110,9 +110,9 @@ void SummaryTable(Lines& html, const std::vector<ReportSummaryRow>& rows) {
   for (const ReportSummaryRow& r : rows)
     html.push_back(
         Row(kDataColour, {{NameAndCurrency(r.name, r.currency), W("48%")},
-                          {r.income ? FormatMoney(r.income) : "", W("18%", " align=\"right\"")},
-                          {r.expense ? FormatMoney(r.expense) : "", W("17%", " align=\"right\"")},
-                          {r.turnoverOnly ? "" : FormatMoney(r.closing), W("17%", " align=\"right\"")}}));
+                          {r.income ? GroupedMoneyText(r.income) : "", W("18%", " align=\"right\"")},
+                          {r.expense ? GroupedMoneyText(r.expense) : "", W("17%", " align=\"right\"")},
+                          {r.turnoverOnly ? "" : GroupedMoneyText(r.closing), W("17%", " align=\"right\"")}}));
   html.push_back("</table><br>");
 }
 
@@ -134,28 +134,28 @@ void SavingsTable(Lines& html, const ReportSavings& s, bool withChart) {
     html.push_back(Row(kHeaderColour, {{label, W("89%", " colspan=\"4\"")}, {value, W("13%", " align=\"right\"")}},
                        "", true));
   };
-  totalRow(Ru("Итого сбережений на начало периода"), FormatMoney(s.startTotal));
+  totalRow(Ru("Итого сбережений на начало периода"), GroupedMoneyText(s.startTotal));
   for (const ReportSavingsRow& r : s.rows) {
     std::string name = EscapeHtml(r.name) + " (" + EscapeHtml(r.currency);
     if (r.rate != 1.0) name += " " + RealToFixed(r.rate, 2);
     name += ")";
     html.push_back(Row(kDataColour,
                        {{name, W("48%")},
-                        {FormatMoney(r.income), W("13%", " align=\"right\"")},
-                        {FormatMoney(r.expense), W("13%", " align=\"right\"")},
-                        {FormatMoney(r.closing), W("13%", " align=\"right\"")},
-                        {FormatMoney(r.inBase), W("13%", " align=\"right\"")}},
+                        {GroupedMoneyText(r.income), W("13%", " align=\"right\"")},
+                        {GroupedMoneyText(r.expense), W("13%", " align=\"right\"")},
+                        {GroupedMoneyText(r.closing), W("13%", " align=\"right\"")},
+                        {GroupedMoneyText(r.inBase), W("13%", " align=\"right\"")}},
                        " height=\"19\""));
   }
-  totalRow(Ru("Итого сбережений на конец периода"), FormatMoney(s.endTotal));
+  totalRow(Ru("Итого сбережений на конец периода"), GroupedMoneyText(s.endTotal));
   const Kopecks d = s.change();
   std::string arrow;
   if (d > 0) arrow = "<img border=\"0\" src=\"../Help/up.bmp\" width=\"10\" height=\"11\"> ";
   if (d < 0) arrow = "<img border=\"0\" src=\"../Help/down.bmp\" width=\"10\" height=\"11\"> ";
-  totalRow(Ru("Изменение за период"), arrow + FormatMoney(d));
+  totalRow(Ru("Изменение за период"), arrow + GroupedMoneyText(d));
   if (s.foreign) {
-    totalRow(Ru("за счет операций"), FormatMoney(s.changeByOperations()));
-    totalRow(Ru("за счет изменения курсов"), FormatMoney(s.changeByRates()));
+    totalRow(Ru("за счет операций"), GroupedMoneyText(s.changeByOperations()));
+    totalRow(Ru("за счет изменения курсов"), GroupedMoneyText(s.changeByRates()));
   }
   if (withChart)
     html.push_back(

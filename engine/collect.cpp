@@ -109,13 +109,6 @@ std::string& NextLine(Collection& c) {
   return (*c.out)[c.used++];
 }
 
-// An amount that is not one is shown as it stands rather than as a number
-// it does not say.
-std::string GroupedAmount(std::string_view amount) {
-  const Reading<Kopecks> k = ReadMoney(amount);
-  return k ? GroupedMoneyText(*k) : std::string(amount);
-}
-
 // A journal line's parts: kind, date, time, description.
 OccurrenceView JournalView(std::string_view line) {
   OccurrenceView v;
@@ -134,7 +127,7 @@ struct CompactSink {
                    std::uint32_t source) {
     Occurrences::Record r{v.kind, v.date, v.time, v.description, index, 0, source};
     if (v.kind == "2") {
-      list.amounts.push_back(GroupedAmount(amountField));
+      list.amounts.push_back(StoredAmount(amountField));
       r.amount = static_cast<std::uint32_t>(list.amounts.size());
     }
     list.entries.push_back({static_cast<std::uint32_t>(list.records.size()), -1, day});
@@ -176,7 +169,7 @@ struct LineSink {
     v.source = files[source].path;
     std::string amount;
     if (v.kind == "2") {
-      amount = GroupedAmount(amountField);
+      amount = StoredAmount(amountField);
       v.amount = amount;
     }
     const std::size_t from = c.used;
@@ -372,7 +365,7 @@ void EmitOccurrence(Collection& c, std::string_view line, std::string_view index
   OccurrenceView v = JournalView(line);
   std::string amount;
   if (v.kind == "2") {
-    amount = GroupedAmount(FieldView(line, kSep3, 7));
+    amount = StoredAmount(FieldView(line, kSep3, 7));
     v.amount = amount;
   }
   v.index = indexText;

@@ -73,11 +73,11 @@ class Report : public ::testing::Test {
 };
 
 TEST(FormatMoney, GroupsAndDecimals) {
-  EXPECT_EQ(FormatMoney(123456750), "1 234 567.50");
-  EXPECT_EQ(FormatMoney(-123400), "-1 234.00");
-  EXPECT_EQ(FormatMoney(0), "0.00");
-  EXPECT_EQ(FormatMoney(-12300), "-123.00");
-  EXPECT_EQ(FormatMoneyText("12 345.6"), "12 345.60");
+  EXPECT_EQ(GroupedMoneyText(123456750), "1 234 567.50");
+  EXPECT_EQ(GroupedMoneyText(-123400), "-1 234.00");
+  EXPECT_EQ(GroupedMoneyText(0), "0.00");
+  EXPECT_EQ(GroupedMoneyText(-12300), "-123.00");
+  EXPECT_EQ(StoredAmount("12 345.6"), "12 345.60");
 }
 
 TEST_F(Report, APeriodWithoutOperations) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dates.h"
+#include "engine/occurrence_order.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 
@@ -22,18 +23,6 @@ std::string_view KindName(std::string_view kind) {
   return kind;
 }
 
-// A time as a number that sorts as its text: hhmm + 1 for "hh:mm", 0 for a
-// whole day, kOddTime for any other text.
-constexpr int kOddTime = -1;
-constexpr int kTimesPerDay = 10001;
-
-int TimeKey(std::int32_t minute, std::string_view t) {
-  if (minute >= 0) return minute / 60 * 100 + minute % 60 + 1;
-  if (t.empty()) return 0;
-  const int digits = ClockDigits(t);
-  return digits < 0 ? kOddTime : digits + 1;
-}
-
 // The time as shown: "hh:mm" of an interval's minute, or the stored text.
 std::string_view TimeText(std::int32_t minute, std::string_view stored, std::array<char, 5>& clock) {
   if (minute < 0) return stored;
@@ -41,55 +30,29 @@ std::string_view TimeText(std::int32_t minute, std::string_view stored, std::arr
   return {clock.data(), clock.size()};
 }
 
-struct Key {
-  DayNumber day;
-  int time;
-};
-
-Key KeyOf(const Occurrences& list, std::size_t i) {
-  if (i < list.entries.size()) {
-    const Occurrences::Entry& e = list.entries[i];
-    return {e.day, TimeKey(e.minute, list.records[e.record].time)};
-  }
-  Occurrences::Digits digits;
-  const OccurrenceView v = list.view(i, digits);
-  return {v.day, TimeKey(v.minute, v.time)};
-}
-
-// The listing's order: a stable counting sort on (day, time) over the range's
-// days, or a stable sort when a time is no "hh:mm" or a day lies outside.
+// The listing's order, the lists' own.
 std::vector<std::uint32_t> ListingOrder(const Occurrences& list) {
   const std::size_t n = list.size();
-  std::vector<Key> keys(n);
-  bool countable = list.last >= list.first && list.last - list.first < 400;
+  std::vector<DayNumber> days(n);
+  std::vector<int> keys(n);
   for (std::size_t i = 0; i < n; ++i) {
-    keys[i] = KeyOf(list, i);
-    countable = countable && keys[i].time != kOddTime && keys[i].day >= list.first && keys[i].day <= list.last;
-  }
-  std::vector<std::uint32_t> order(n);
-  if (countable) {
-    auto bucket = [&](const Key& k) {
-      return static_cast<std::size_t>(k.day - list.first) * kTimesPerDay + k.time;
-    };
-    std::vector<std::uint32_t> starts(static_cast<std::size_t>(list.last - list.first + 1) * kTimesPerDay + 1);
-    for (const Key& k : keys) ++starts[bucket(k) + 1];
-    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-    for (std::size_t i = 0; i < n; ++i) order[starts[bucket(keys[i])]++] = static_cast<std::uint32_t>(i);
-    return order;
-  }
-  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-  auto timeOf = [&](std::uint32_t i, std::array<char, 5>& clock) {
+    if (i < list.entries.size()) {
+      const Occurrences::Entry& e = list.entries[i];
+      days[i] = e.day;
+      keys[i] = e.minute >= 0 ? MinuteSortKey(e.minute) : TimeSortKey(list.records[e.record].time);
+      continue;
+    }
     Occurrences::Digits digits;
     const OccurrenceView v = list.view(i, digits);
+    days[i] = v.day;
+    keys[i] = v.minute >= 0 ? MinuteSortKey(v.minute) : TimeSortKey(v.time);
+  }
+  return OccurrenceOrder(days, keys, [&](std::size_t i) {
+    Occurrences::Digits digits;
+    const OccurrenceView v = list.view(i, digits);
+    std::array<char, 5> clock;
     return std::string(TimeText(v.minute, v.time, clock));
-  };
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (keys[a].day != keys[b].day) return keys[a].day < keys[b].day;
-    if (keys[a].time != kOddTime && keys[b].time != kOddTime) return keys[a].time < keys[b].time;
-    std::array<char, 5> ca, cb;
-    return timeOf(a, ca) < timeOf(b, cb);
   });
-  return order;
 }
 
 // Writes out to stdout once it holds enough, or at the end.

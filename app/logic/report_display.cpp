@@ -6,8 +6,6 @@
 namespace krav::app {
 namespace {
 
-using accounting::FormatMoney;
-
 ReportCellView C(std::string text, CellAlign align = CellAlign::Left) { return {std::move(text), align}; }
 ReportCellView R(std::string text) { return {std::move(text), CellAlign::Right}; }
 ReportCellView Span(std::string text, int columns, int rows = 1, CellAlign align = CellAlign::Left) {
@@ -41,14 +39,15 @@ ReportTableView AccountTable(const accounting::ReportAccount& a, int number) {
                            {},
                            Span(Ru("Остаток на счете"), 1, 2, centre)}));
   t.rows.push_back(Header({{}, {}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), {}}));
-  if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на начало периода"), 5, FormatMoney(a.opening)));
+  if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на начало периода"), 5, GroupedMoneyText(a.opening)));
   t.rows.reserve(t.rows.size() + a.operations.size() + 2);
   for (const accounting::ReportOperation& op : a.operations)
-    t.rows.push_back(
-        Data({C(op.when, centre), C(op.description), R(op.rose ? FormatMoney(op.amount) : ""),
-              R(op.rose ? "" : FormatMoney(op.amount)), R(a.turnoverOnly ? "" : FormatMoney(op.balance))}));
-  t.rows.push_back(Header({Span(Ru("Обороты"), 2), {}, R(FormatMoney(a.income)), R(FormatMoney(a.expense)), {}}));
-  if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на конец периода"), 5, FormatMoney(a.closing)));
+    t.rows.push_back(Data({C(op.when, centre), C(op.description), R(op.rose ? GroupedMoneyText(op.amount) : ""),
+                           R(op.rose ? "" : GroupedMoneyText(op.amount)),
+                           R(a.turnoverOnly ? "" : GroupedMoneyText(op.balance))}));
+  t.rows.push_back(
+      Header({Span(Ru("Обороты"), 2), {}, R(GroupedMoneyText(a.income)), R(GroupedMoneyText(a.expense)), {}}));
+  if (!a.turnoverOnly) t.rows.push_back(Total(Ru("Остаток на конец периода"), 5, GroupedMoneyText(a.closing)));
   return t;
 }
 
@@ -64,9 +63,9 @@ ReportTableView SummaryTable(const std::vector<accounting::ReportSummaryRow>& ro
                            Span(Ru("Остаток на счете"), 1, 2, centre)}));
   t.rows.push_back(Header({{}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), {}}));
   for (const auto& r : rows)
-    t.rows.push_back(
-        Data({C(NameAndCurrency(r.name, r.currency)), R(r.income ? FormatMoney(r.income) : ""),
-              R(r.expense ? FormatMoney(r.expense) : ""), R(r.turnoverOnly ? "" : FormatMoney(r.closing))}));
+    t.rows.push_back(Data({C(NameAndCurrency(r.name, r.currency)), R(r.income ? GroupedMoneyText(r.income) : ""),
+                           R(r.expense ? GroupedMoneyText(r.expense) : ""),
+                           R(r.turnoverOnly ? "" : GroupedMoneyText(r.closing))}));
   return t;
 }
 
@@ -83,20 +82,20 @@ ReportTableView SavingsTable(const accounting::ReportSavings& s) {
                            {}}));
   t.rows.push_back(
       Header({{}, C(Ru("Приход"), centre), C(Ru("Расход"), centre), C(Ru("Валюта"), centre), C(s.base, centre)}));
-  t.rows.push_back(Total(Ru("Итого сбережений на начало периода"), 5, FormatMoney(s.startTotal)));
+  t.rows.push_back(Total(Ru("Итого сбережений на начало периода"), 5, GroupedMoneyText(s.startTotal)));
   for (const auto& r : s.rows) {
     std::string name = r.name + " (" + r.currency;
     if (r.rate != 1.0) name += " " + RealToFixed(r.rate, 2);
     name += ")";
-    t.rows.push_back(Data({C(name), R(FormatMoney(r.income)), R(FormatMoney(r.expense)), R(FormatMoney(r.closing)),
-                           R(FormatMoney(r.inBase))}));
+    t.rows.push_back(Data({C(name), R(GroupedMoneyText(r.income)), R(GroupedMoneyText(r.expense)),
+                           R(GroupedMoneyText(r.closing)), R(GroupedMoneyText(r.inBase))}));
   }
-  t.rows.push_back(Total(Ru("Итого сбережений на конец периода"), 5, FormatMoney(s.endTotal)));
+  t.rows.push_back(Total(Ru("Итого сбережений на конец периода"), 5, GroupedMoneyText(s.endTotal)));
   const Kopecks d = s.change();
-  t.rows.push_back(Total(Ru("Изменение за период"), 5, FormatMoney(d)));
+  t.rows.push_back(Total(Ru("Изменение за период"), 5, GroupedMoneyText(d)));
   if (s.foreign) {
-    t.rows.push_back(Total(Ru("за счет операций"), 5, FormatMoney(s.changeByOperations())));
-    t.rows.push_back(Total(Ru("за счет изменения курсов"), 5, FormatMoney(s.changeByRates())));
+    t.rows.push_back(Total(Ru("за счет операций"), 5, GroupedMoneyText(s.changeByOperations())));
+    t.rows.push_back(Total(Ru("за счет изменения курсов"), 5, GroupedMoneyText(s.changeByRates())));
   }
   t.arrow = d > 0 ? ReportArrow::Up : d < 0 ? ReportArrow::Down : ReportArrow::None;
   t.chart = s.hasChart();
