@@ -192,19 +192,6 @@ struct Walk {
   }
 };
 
-// The first fields of a line, split at once.
-template <std::size_t N>
-std::array<std::string_view, N> Fields(std::string_view line, char sep) {
-  std::array<std::string_view, N> out{};
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::size_t at = line.find(sep);
-    out[i] = line.substr(0, at);
-    if (at == std::string_view::npos) break;
-    line.remove_prefix(at + 1);
-  }
-  return out;
-}
-
 // Adds the operations of one month's journal, sorted, with running balances.
 // False when the journal exists but cannot be read.
 bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
@@ -223,9 +210,9 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
   ForEachLine(bytes, [&](std::string_view line) {
     ++lineNumber;
     if (!w.damaged.empty()) return;
-    const auto f = Fields<7>(line, kSep3);
-    if (f[0] != "2") return;
-    Operation op{f[1], f[2], f[3], f[6]};
+    const SplitFields<7> f(line, kSep3);
+    if (f[1] != "2") return;
+    Operation op{f[2], f[3], f[4], f[7]};
     // An operation whose amount or date cannot be read fails the whole
     // computation: a balance that leaves it out would be wrong without a word.
     const Reading<Kopecks> amount = ReadMoney(op.amount);
@@ -245,9 +232,9 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
     op.line = static_cast<std::uint32_t>(lineNumber);
     op.value = *amount;
     op.day = *day;
-    const auto parts = Fields<3>(f[4], kSep1);
-    if (!IsNoAccount(parts[1])) op.incomeColumn = w.column(parts[1]);
-    if (!IsNoAccount(parts[2])) op.expenseColumn = w.column(parts[2]);
+    const SplitFields<3> parts(f[5], kSep1);
+    if (!IsNoAccount(parts[2])) op.incomeColumn = w.column(parts[2]);
+    if (!IsNoAccount(parts[3])) op.expenseColumn = w.column(parts[3]);
     longTimes = longTimes || op.time.size() > 5;
     packable = packable && ClockDigits(op.time) >= 0;
     inPeriod += op.day >= w.periodStart;

@@ -77,66 +77,74 @@ bool ParseTime(std::string_view t, int& minutes) {
 
 }  // namespace
 
-// The first N fields of a text, split once; missing ones are empty.
-template <std::size_t N>
-struct Fields {
-  std::string_view f[N];
-  Fields(std::string_view text, char sep) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < N && start <= text.size(); ++i) {
-      const std::size_t p = text.find(sep, start);
-      f[i] = text.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
-      if (p == std::string_view::npos) break;
-      start = p + 1;
+ScheduleParts SplitSchedule(std::string_view field) {
+  const SplitFields<3> groups(field, kSep1);
+  const SplitFields<4> a(groups[1], kSep2), b(groups[2], kSep2);
+  const SplitFields<2> c(groups[3], kSep2);
+  return {a[1], a[2], a[3], a[4], !groups[2].empty(), b[1], b[2], b[3], b[4], c[1], c[2]};
+}
+
+std::string JoinSchedule(const ScheduleParts& p) {
+  std::string out;
+  const auto add = [&out](std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (std::string_view f : fields) {
+      if (!first) out += kSep2;
+      out += f;
+      first = false;
     }
-  }
-  std::string_view operator[](int n) const { return f[n - 1]; }  // from 1, like FieldView
-};
+  };
+  if (p.repetition == "6") add({p.repetition, p.value, p.hours, p.minutes});
+  else add({p.repetition, p.value});
+  out += kSep1;
+  if (p.ranged && p.limit == "11") add({p.limit, p.start, p.startTime});
+  else if (p.ranged) add({p.limit, p.start, p.startTime, p.limitValue});
+  out += kSep1;
+  if (p.timeKind == "21" || p.timeKind.empty()) add({p.timeKind});
+  else add({p.timeKind, p.time});
+  return out;
+}
 
 std::optional<Schedule> ParseSchedule(std::string_view field) {
-  const Fields<3> groups(field, kSep1);
-  const Fields<4> a(groups[1], kSep2);
-  const Fields<4> b(groups[2], kSep2);
-  const Fields<2> c(groups[3], kSep2);
+  const ScheduleParts p = SplitSchedule(field);
   Schedule s;
-  const int code = TextToInt(a[1]);
+  const int code = TextToInt(p.repetition);
   if (code < 1 || code > 6) return std::nullopt;
   s.repetition = static_cast<Repetition>(code);
 
   if (s.repetition != Repetition::Interval) {
-    const std::string_view timeCode = c[1];
     int minutes = 0;
-    if (timeCode == "21") s.timeText = {};
-    else if (timeCode == "22" && ParseTime(c[2], minutes)) s.timeText = c[2], s.timeMinute = minutes;
+    if (p.timeKind == "21") s.timeText = {};
+    else if (p.timeKind == "22" && ParseTime(p.time, minutes)) s.timeText = p.time, s.timeMinute = minutes;
     else return std::nullopt;
   }
   if (s.repetition == Repetition::Once) {
-    s.onceDate = a[2];
+    s.onceDate = p.value;
     const Reading<DayNumber> day = ReadDay(s.onceDate);
     if (!day) return std::nullopt;
     s.onceDay = *day;
     return s;
   }
 
-  if (groups[2].empty()) return std::nullopt;
-  const Reading<DayNumber> start = ReadDay(b[2]);
+  if (!p.ranged) return std::nullopt;
+  const Reading<DayNumber> start = ReadDay(p.start);
   if (!start) return std::nullopt;
   s.start = *start;
-  switch (TextToInt(b[1])) {
+  switch (TextToInt(p.limit)) {
     case 12:
       s.limit = Limit::Count;
-      s.count = TextToInt(b[4]);
+      s.count = TextToInt(p.limitValue);
       if (s.count < 1) return std::nullopt;
       break;
     case 13:
       s.limit = Limit::EndDate;
-      if (const Reading<DayNumber> end = ReadDay(b[4]); end) s.endDay = *end;
+      if (const Reading<DayNumber> end = ReadDay(p.limitValue); end) s.endDay = *end;
       else return std::nullopt;
       break;
     default: break;
   }
 
-  const std::string_view value = a[2];
+  const std::string_view value = p.value;
   switch (s.repetition) {
     case Repetition::Weekly:
       s.weekday = WeekdayFromName(value);
@@ -154,12 +162,12 @@ std::optional<Schedule> ParseSchedule(std::string_view field) {
         return std::nullopt;
       break;
     case Repetition::Interval: {
-      const std::int64_t days = TextToInt(a[2]);
-      const std::int64_t hours = TextToInt(a[3]);
-      const std::int64_t mins = TextToInt(a[4]);
+      const std::int64_t days = TextToInt(p.value);
+      const std::int64_t hours = TextToInt(p.hours);
+      const std::int64_t mins = TextToInt(p.minutes);
       s.step = days * 1440 + hours * 60 + mins;
       int startTime = 0;
-      if (s.step < 1 || !ParseTime(b[3], startTime)) return std::nullopt;
+      if (s.step < 1 || !ParseTime(p.startTime, startTime)) return std::nullopt;
       s.startMinute = s.start * 1440 + startTime;
       break;
     }

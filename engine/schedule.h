@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/dates.h"
@@ -35,6 +36,24 @@ struct Schedule {
   std::int64_t count = 0;  // Limit::Count
   DayNumber endDay = 0;    // Limit::EndDate
 };
+
+// The schedule field split into its named sub-fields, the texts as they
+// stand: the one place that knows where each sits. Group A: repetition
+// ("1".."6"), value (the one-time date, weekday name, month day, "dd.mm" or
+// the interval's days), hours and minutes (interval). Group B (absent for a
+// one-time event): limit ("11" none, "12" count, "13" end date), start date,
+// start time, count or end date. Group C (absent for the interval): "21" at
+// the computer's start or "22" and the time.
+struct ScheduleParts {
+  std::string_view repetition, value, hours, minutes;
+  bool ranged = false;  // group B is there
+  std::string_view limit, start, startTime, limitValue;
+  std::string_view timeKind, time;
+};
+ScheduleParts SplitSchedule(std::string_view scheduleField);
+// The field of parts (their texts as given); its sub-fields are those the
+// repetition, the limit and the time kind have.
+std::string JoinSchedule(const ScheduleParts& parts);
 
 // Parses field 2 of a record; nothing for a schedule that cannot be expanded
 // (unknown codes, missing groups or sub-fields, a date or time that is not

@@ -2,6 +2,7 @@
 // fixed forms of the record files, case of Latin and Cyrillic letters.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -30,6 +31,24 @@ bool ContainsText(std::string_view pattern, std::string_view text);
 std::string PadLeft(std::string_view text, std::string_view pad);
 // The parts joined by one separator: "a", "b" and #3 give "a" #3 "b".
 std::string JoinFields(std::initializer_list<std::string_view> parts, char sep);
+// The first N fields of a text, split in one pass and numbered from 1 like
+// FieldView; missing ones are empty.
+template <std::size_t N>
+class SplitFields {
+ public:
+  SplitFields(std::string_view text, char sep) {
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::size_t at = text.find(sep);
+      fields_[i] = text.substr(0, at);
+      if (at == std::string_view::npos) break;
+      text.remove_prefix(at + 1);
+    }
+  }
+  std::string_view operator[](int n) const { return fields_[static_cast<std::size_t>(n - 1)]; }
+
+ private:
+  std::array<std::string_view, N> fields_{};
+};
 // Integer digits grouped by threes with sep: 1234.50 gives "1 234.50".
 std::string GroupThousands(std::string_view number, std::string_view sep);
 

@@ -49,6 +49,9 @@ class Desktop : public QObject {
  public:
   explicit Desktop(ShellHost& host);
   ~Desktop() override;
+  // The id the service gave the latest notification with actions; 0 until
+  // it has answered. Only that notification's actions are carried out.
+  uint lastNotification() const { return lastNotification_; }
 
  private:
   void play(const QString& path);

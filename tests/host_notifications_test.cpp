@@ -128,7 +128,7 @@ TEST_F(Notifications, ADueReminderOffersBothActionsAndEachIsCarriedOut) {
   t.write(t.data("mess.dat"), {});
   t.write(t.data("mess-now.dat"), {Due("tea")});
   host.handleMessage(1034, 0, 513);
-  ASSERT_TRUE(WaitFor([&] { return fake->calls().size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return desktop.lastNotification() == 1; }));  // the service's answer is in
   const QVariantList call = fake->calls()[0];
   ASSERT_EQ(call.size(), 8);
   EXPECT_EQ(call[3].toString(), "Напоминание");
@@ -146,7 +146,7 @@ TEST_F(Notifications, ADueReminderOffersBothActionsAndEachIsCarriedOut) {
   // "Понял" of an older notification changes nothing; of the latest, it acknowledges.
   t.write(t.data("mess-now.dat"), {Due("call")});
   host.handleMessage(1034, 0, 513);
-  ASSERT_TRUE(WaitFor([&] { return fake->calls().size() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return desktop.lastNotification() == 2; }));
   invoke(1, "ack");
   QApplication::processEvents();
   EXPECT_EQ(host.reminders().size(), 1u);

@@ -9,12 +9,6 @@
 #include "platform/encoding.h"
 
 namespace krav::app {
-namespace {
-
-std::string Sub(std::initializer_list<std::string_view> parts) { return JoinFields(parts, kSep2); }
-
-}  // namespace
-
 const std::vector<std::string>& Weekdays() {
   static const std::vector<std::string> days = [] {
     std::vector<std::string> v;
@@ -25,11 +19,10 @@ const std::vector<std::string>& Weekdays() {
 }
 
 void LoadSchedule(RecurrenceState& s, std::string_view schedule) {
-  const std::string a = GetField(schedule, kSep1, 1), b = GetField(schedule, kSep1, 2),
-                    c = GetField(schedule, kSep1, 3);
-  const int code = TextToInt(GetField(a, kSep2, 1));
+  const ScheduleParts p = SplitSchedule(schedule);
+  const int code = TextToInt(p.repetition);
   switch (code) {
-    case kOnce: s.onceDate = GetField(a, kSep2, 2); break;
+    case kOnce: s.onceDate = p.value; break;
     case kDaily: break;
     case kWeekly: {
       // The weekday as the engine reads it: any form it accepts («среда», «СРЕДАМ»).
@@ -38,34 +31,32 @@ void LoadSchedule(RecurrenceState& s, std::string_view schedule) {
       break;
     }
     // Numbers as they stand: the page shows what is stored, never a clamped value.
-    case kMonthly: s.monthDay = TextToInt(GetField(a, kSep2, 2)); break;
-    case kYearly: s.yearDay = GetField(a, kSep2, 2); break;
+    case kMonthly: s.monthDay = TextToInt(p.value); break;
+    case kYearly: s.yearDay = p.value; break;
     case kInterval:
-      s.days = TextToInt(GetField(a, kSep2, 2));
-      s.hours = TextToInt(GetField(a, kSep2, 3));
-      s.minutes = TextToInt(GetField(a, kSep2, 4));
+      s.days = TextToInt(p.value);
+      s.hours = TextToInt(p.hours);
+      s.minutes = TextToInt(p.minutes);
       break;
     default: return;  // nothing selected: the controls keep their values
   }
   s.repetition = code;
   if (code != kOnce) {
-    s.startDate = GetField(b, kSep2, 2);
-    s.startTime = GetField(b, kSep2, 3);
+    s.startDate = p.start;
+    s.startTime = p.startTime;
   }
-  const std::string range = GetField(b, kSep2, 1);
-  if (range == "12") {
-    s.count = TextToInt(GetField(b, kSep2, 4));
+  if (p.limit == "12") {
+    s.count = TextToInt(p.limitValue);
     s.range = kCount;
-  } else if (range == "13") {
-    s.endDate = GetField(b, kSep2, 4);
+  } else if (p.limit == "13") {
+    s.endDate = p.limitValue;
     s.range = kUntil;
   }
-  const std::string time = GetField(c, kSep2, 1);
-  if (time == "21") {
+  if (p.timeKind == "21") {
     s.timeKind = kAtStart;
-  } else if (time == "22") {
+  } else if (p.timeKind == "22") {
     s.timeKind = kAtTime;
-    s.time = GetField(c, kSep2, 2);
+    s.time = p.time;
   }
 }
 
@@ -88,31 +79,32 @@ std::string CheckRecurrence(const RecurrenceState& s) {
 }
 
 std::string BuildSchedule(const RecurrenceState& s) {
-  std::string a;
+  static const char* const kCodes[] = {"", "1", "2", "3", "4", "5", "6"};
+  ScheduleParts p;
+  p.repetition = kCodes[s.repetition >= kOnce && s.repetition <= kInterval ? s.repetition : kInterval];
+  std::string value, hours, minutes;
   switch (s.repetition) {
-    case kOnce: a = Sub({"1", StoredDate(s.onceDate)}); break;
-    case kDaily: a = Sub({"2", ""}); break;
-    case kWeekly:
-      a = Sub({"3", s.weekday >= 0 ? Weekdays()[static_cast<std::size_t>(s.weekday)] : std::string()});
+    case kOnce: value = StoredDate(s.onceDate); break;
+    case kDaily: break;
+    case kWeekly: value = s.weekday >= 0 ? Weekdays()[static_cast<std::size_t>(s.weekday)] : std::string(); break;
+    case kMonthly: value = std::to_string(s.monthDay); break;
+    case kYearly: value = s.yearDay; break;
+    default:
+      value = std::to_string(s.days), hours = std::to_string(s.hours), minutes = std::to_string(s.minutes);
       break;
-    case kMonthly: a = Sub({"4", std::to_string(s.monthDay)}); break;
-    case kYearly: a = Sub({"5", s.yearDay}); break;
-    default: a = Sub({"6", std::to_string(s.days), std::to_string(s.hours), std::to_string(s.minutes)}); break;
   }
+  p.value = value, p.hours = hours, p.minutes = minutes;
   // Dates and times go in their stored forms (a four-digit year, "hh:mm":
   // an empty time, which the check takes for 00:00, is written so); the
   // start time of a day repetition is not read and stays as it is.
-  std::string b;
-  if (RangeShown(s)) {
-    const std::string start = StoredDate(s.startDate);
-    const std::string startTime = s.repetition == kInterval ? StoredTime(s.startTime) : s.startTime;
-    if (s.range == kCount) b = Sub({"12", start, startTime, std::to_string(s.count)});
-    else if (s.range == kUntil) b = Sub({"13", start, startTime, StoredDate(s.endDate)});
-    else b = Sub({"11", start, startTime});
-  }
-  std::string c;
-  if (TimePanelShown(s)) c = s.timeKind == kAtStart ? std::string("21") : Sub({"22", StoredTime(s.time)});
-  return a + kSep1 + b + kSep1 + c;
+  const std::string start = StoredDate(s.startDate), end = StoredDate(s.endDate), count = std::to_string(s.count);
+  const std::string startTime = s.repetition == kInterval ? StoredTime(s.startTime) : s.startTime;
+  p.ranged = RangeShown(s);
+  p.limit = s.range == kCount ? "12" : s.range == kUntil ? "13" : "11";
+  p.start = start, p.startTime = startTime, p.limitValue = s.range == kCount ? count : end;
+  const std::string time = StoredTime(s.time);
+  if (TimePanelShown(s)) p.timeKind = s.timeKind == kAtStart ? "21" : "22", p.time = time;
+  return JoinSchedule(p);
 }
 
 std::vector<std::string> NextOccurrences(const RecurrenceState& s, DateTime now, std::size_t count) {
