@@ -104,6 +104,13 @@ class Pass {
   bool read();
   bool fetchRemote();
   void decide();
+  void decideEntry(std::size_t i);
+  void serverDeleted(SyncEntry& e, const std::string& cur, Side local);
+  void serverChanged(SyncEntry& e, const std::string& cur, Side local, std::size_t i);
+  void serverSame(SyncEntry& e, const std::string& cur, Side local);
+  void bringDown(SyncEntry& e, const EventRecord& event, int& counter);
+  void decideNewRemote();
+  void decideNewLocal();
   void decideUnlinked();
   void note(const std::string& text);
   std::size_t keep(SyncEntry e);
@@ -325,116 +332,127 @@ void Pass::create(const std::string& line) {
 }
 
 void Pass::decide() {
-  PassCounts& c = result_.counts;
-  const DayNumber today = Today();
-  // A version from the server taken in as a record of its own, or linked
-  // to an equal one that is already here.
-  auto bringDown = [&](SyncEntry& e, const EventRecord& event, int& counter) {
-    e.record = event.record;
-    if (!free_.take(event.record)) {
-      adds_.push_back(event.record);
-      ++counter;
-    }
-  };
+  for (std::size_t i = 0; i < state_.entries.size(); ++i) decideEntry(i);
+  decideNewRemote();
+  decideNewLocal();
+  decideUnlinked();
+}
 
-  for (std::size_t i = 0; i < state_.entries.size(); ++i) {
-    SyncEntry e = state_.entries[i];
-    const std::string& cur = current_[i];
-    const Side local = local_[i], remote = remote_[i];
-    const EventRecord& event = fetched_[i];
-    if (e.unsendable) {
-      // Kept while its record is here; an edit makes it a record to send.
-      if (local == Side::Same) keep(e);
-      else if (local == Side::Changed) create(cur);
-      continue;
-    }
-    if (e.unmatched || e.localOnly) {
-      // Kept while its record is here, as the person chose.
-      if (local == Side::Gone) continue;
-      e.record = cur;
-      unlinked_.push_back(e);
-      continue;
-    }
-    if (remote == Side::Gone && e.pending) {
-      // Never reached the server: sent again, unless deleted here meanwhile.
-      if (local != Side::Gone) {
-        e.record = cur;
-        ops_.push_back({ServerOp::Create, keep(e), cur});
-      }
-      continue;
-    }
-    if (remote == Side::Gone) {
-      if (local == Side::Same && !e.outdated) {
-        removals_.push_back(cur);
-        ++c.gotDeleted;
-      } else if (local == Side::Changed && !e.foreign) {
-        // Deleted there, changed here: the change wins.
-        e.record = cur;
-        ops_.push_back({ServerOp::Create, keep(e), cur});
-        continue;
-      }
-      continue;  // the entry goes
-    }
-    if (remote == Side::Changed) {
-      e.etag = remoteEtag_[i];
-      e.text = fetchedText_[i];
-      e.outdated = false;
-      e.pending = false;  // the server has it
-      if (event.record.empty()) {
-        // Left alone on the server and told once, for this version.
-        if (!e.foreign) {
-          note("событие " + Summary(event) +
-               " не ложится точно на запись; оставлено на сервере: " + Shown(event.why, 200));
-          toldNow_[e.href] = result_.notes.back();
-        }
-        e.foreign = true;
-        e.record = local == Side::Gone ? std::string() : cur;
-        keep(e);
-        continue;
-      }
-      e.foreign = false;
-      if (local == Side::Gone) {
-        // Deleted here, changed there: the change wins.
-        bringDown(e, event, c.gotChanged);
-      } else if (event.record == cur) {
-        e.record = cur;
-      } else if (local == Side::Same) {
-        replacements_.push_back({cur, event.record});
-        e.record = event.record;
-        ++c.gotChanged;
-      } else {
-        // Changed on both sides: both stay, the server's version here as a
-        // record of its own and this one there as an event of its own.
-        adds_.push_back(event.record);
-        e.record = event.record;
-        ++c.conflicts;
-        note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(FieldView(cur, kSep3, 3)) +
-             "» и «" + Shown(event.summary, 80) + "»)");
-        undo(UndoneItem::Kind::Conflict, cur, result_.notes.back());
-        keep(e);
-        create(cur);
-        continue;
-      }
-      keep(e);
-      continue;
-    }
-    // The server's event is as it was.
-    if (e.foreign) {
-      keep(e);
-    } else if (local == Side::Same) {
-      keep(e);
-    } else if (local == Side::Changed) {
-      ops_.push_back({ServerOp::Update, keep(e), cur});
-    } else if (!e.outdated && HasOccurrenceFrom(e.record, today)) {
-      ops_.push_back({ServerOp::Delete, keep(e), {}});
-    } else {
-      e.outdated = true;
-      keep(e);
-    }
+// A version from the server taken in as a record of its own, or linked to
+// an equal one that is already here.
+void Pass::bringDown(SyncEntry& e, const EventRecord& event, int& counter) {
+  e.record = event.record;
+  if (!free_.take(event.record)) {
+    adds_.push_back(event.record);
+    ++counter;
   }
+}
 
-  // Events new to this directory: linked to an equal record (the first pass
-  // against a calendar that holds them already), else brought down.
+// An event the state knows, by what happened to it here and there.
+void Pass::decideEntry(std::size_t i) {
+  SyncEntry e = state_.entries[i];
+  const std::string& cur = current_[i];
+  const Side local = local_[i], remote = remote_[i];
+  if (e.unsendable) {
+    // Kept while its record is here; an edit makes it a record to send.
+    if (local == Side::Same) keep(e);
+    else if (local == Side::Changed) create(cur);
+    return;
+  }
+  if (e.unmatched || e.localOnly) {
+    // Kept while its record is here, as the person chose.
+    if (local == Side::Gone) return;
+    e.record = cur;
+    unlinked_.push_back(e);
+    return;
+  }
+  if (remote == Side::Gone && e.pending) {
+    // Never reached the server: sent again, unless deleted here meanwhile.
+    if (local != Side::Gone) {
+      e.record = cur;
+      ops_.push_back({ServerOp::Create, keep(e), cur});
+    }
+    return;
+  }
+  if (remote == Side::Gone) serverDeleted(e, cur, local);
+  else if (remote == Side::Changed) serverChanged(e, cur, local, i);
+  else serverSame(e, cur, local);
+}
+
+void Pass::serverDeleted(SyncEntry& e, const std::string& cur, Side local) {
+  if (local == Side::Same && !e.outdated) {
+    removals_.push_back(cur);
+    ++result_.counts.gotDeleted;
+  } else if (local == Side::Changed && !e.foreign) {
+    // Deleted there, changed here: the change wins.
+    e.record = cur;
+    ops_.push_back({ServerOp::Create, keep(e), cur});
+  }
+  // Otherwise the entry goes.
+}
+
+void Pass::serverChanged(SyncEntry& e, const std::string& cur, Side local, std::size_t i) {
+  PassCounts& c = result_.counts;
+  const EventRecord& event = fetched_[i];
+  e.etag = remoteEtag_[i];
+  e.text = fetchedText_[i];
+  e.outdated = false;
+  e.pending = false;  // the server has it
+  if (event.record.empty()) {
+    // Left alone on the server and told once, for this version.
+    if (!e.foreign) {
+      note("событие " + Summary(event) +
+           " не ложится точно на запись; оставлено на сервере: " + Shown(event.why, 200));
+      toldNow_[e.href] = result_.notes.back();
+    }
+    e.foreign = true;
+    e.record = local == Side::Gone ? std::string() : cur;
+    keep(e);
+    return;
+  }
+  e.foreign = false;
+  if (local == Side::Gone) {
+    // Deleted here, changed there: the change wins.
+    bringDown(e, event, c.gotChanged);
+  } else if (event.record == cur) {
+    e.record = cur;
+  } else if (local == Side::Same) {
+    replacements_.push_back({cur, event.record});
+    e.record = event.record;
+    ++c.gotChanged;
+  } else {
+    // Changed on both sides: both stay, the server's version here as a
+    // record of its own and this one there as an event of its own.
+    adds_.push_back(event.record);
+    e.record = event.record;
+    ++c.conflicts;
+    note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(FieldView(cur, kSep3, 3)) +
+         "» и «" + Shown(event.summary, 80) + "»)");
+    undo(UndoneItem::Kind::Conflict, cur, result_.notes.back());
+    keep(e);
+    create(cur);
+    return;
+  }
+  keep(e);
+}
+
+// The server's event is as it was.
+void Pass::serverSame(SyncEntry& e, const std::string& cur, Side local) {
+  if (e.foreign || local == Side::Same) {
+    keep(e);
+  } else if (local == Side::Changed) {
+    ops_.push_back({ServerOp::Update, keep(e), cur});
+  } else if (!e.outdated && HasOccurrenceFrom(e.record, Today())) {
+    ops_.push_back({ServerOp::Delete, keep(e), {}});
+  } else {
+    e.outdated = true;
+    keep(e);
+  }
+}
+
+// Events new to this directory: linked to an equal record (the first pass
+// against a calendar that holds them already), else brought down.
+void Pass::decideNewRemote() {
   for (const NewRemote& r : newRemote_) {
     SyncEntry e;
     e.uid = r.event.uid;
@@ -452,11 +470,14 @@ void Pass::decide() {
       toldNow_[r.href] = result_.notes.back();
       e.foreign = true;
     } else {
-      bringDown(e, r.event, c.gotNew);
+      bringDown(e, r.event, result_.counts.gotNew);
     }
     keep(e);
   }
-  // Records new to the calendar.
+}
+
+// Records new to the calendar.
+void Pass::decideNewLocal() {
   for (const auto& line : free_.order)
     for (int& left = free_.count[line]; left > 0; --left) {
       if (!firstPass_ || listedHrefs_.empty()) {
@@ -470,7 +491,6 @@ void Pass::decide() {
       e.unmatched = true;
       unlinked_.push_back(e);
     }
-  decideUnlinked();
 }
 
 void Pass::decideUnlinked() {
