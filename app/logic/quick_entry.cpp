@@ -47,114 +47,150 @@ int TimeWord(const std::string& w) {
 
 std::string DayText(DayNumber d) { return DateToText(static_cast<double>(d)); }
 
-}  // namespace
-
-QuickEntry ReadQuickEntry(std::string_view phrase, DateTime now) {
-  QuickEntry q;
-  const std::vector<std::string> words = Words(phrase);
-  const DayNumber today = DayOf(now);
-  auto is = [&](std::size_t i, const char* utf8) { return i < words.size() && LowerText(words[i]) == Ru(utf8); };
-  auto fail = [&](const char* utf8) {
-    q.why = Ru(utf8);
-    return q;
-  };
-  if (words.empty()) return fail("Напишите, о чём напомнить: например, «завтра 9:00 позвонить маме».");
-
+// What the words of a phrase say so far; `at` is the first word not read.
+struct Phrase {
+  std::vector<std::string> words;
+  DateTime now = 0;
+  DayNumber today = 0;
   RecurrenceState r;
-  r.startDate = DayText(today);
-  r.startTime = "00:00";
   std::size_t at = 0;
   std::string when;      // what the when part reads as, for `understood`
   int fixedMinute = -1;  // "через": the moment's time, no time part then
-  DayNumber onceDay = today;
-  if (is(0, "сегодня")) {
-    at = 1;
-  } else if (is(0, "завтра")) {
-    onceDay = today + 1, at = 1;
-  } else if (is(0, "послезавтра")) {
-    onceDay = today + 2, at = 1;
-  } else if (is(0, "в") && words.size() > 1 && WeekdayIndex(words[1]) >= 0) {
-    const int wd = WeekdayIndex(words[1]) + 1;  // 1 Monday
-    int ahead = (wd - IsoWeekday(static_cast<double>(today)) + 7) % 7;
-    onceDay = today + (ahead == 0 ? 7 : ahead), at = 2;
-  } else if (is(0, "через")) {
-    if (words.size() < 3 || !IsDigitText(words[1]) || words[1].size() > 4)
-      return fail("После «через» нужно число и «минут» или «часов»: «через 20 минут».");
-    const int n = TextToInt(words[1]);
-    const std::string unit = LowerText(words[2]);
-    int minutes = -1;
-    for (const char* u : {"минуту", "минуты", "минут"})
-      if (unit == Ru(u)) minutes = n;
-    for (const char* u : {"час", "часа", "часов"})
-      if (unit == Ru(u)) minutes = n * 60;
-    if (minutes < 0) return fail("После «через» нужно число и «минут» или «часов»: «через 20 минут».");
-    if (minutes < 1) return fail("Через 0 минут — это уже сейчас.");
-    const MinuteNumber moment = static_cast<MinuteNumber>(std::llround(now * 1440.0)) + minutes;
-    onceDay = moment / 1440;
-    fixedMinute = static_cast<int>(moment % 1440);
-    at = 3;
-  } else if (is(0, "каждый") && is(1, "день")) {
-    r.repetition = kDaily, at = 2;
-    when = Ru("каждый день");
-  } else if (is(0, "каждый") && is(1, "год")) {
-    if (words.size() < 3) return fail("После «каждый год» нужна дата ДД.ММ.");
+  int minute = -1;
+  DayNumber onceDay = 0;
+  std::string why;  // set when the phrase is refused
+  bool is(std::size_t i, const char* utf8) const { return i < words.size() && LowerText(words[i]) == Ru(utf8); }
+  bool refuse(const char* utf8) {
+    why = Ru(utf8);
+    return false;
+  }
+};
+
+// "сегодня", "завтра", "послезавтра", "в" and a weekday; false when the phrase starts otherwise.
+bool ReadDayWord(Phrase& p) {
+  if (p.is(0, "сегодня")) p.at = 1;
+  else if (p.is(0, "завтра")) p.onceDay = p.today + 1, p.at = 1;
+  else if (p.is(0, "послезавтра")) p.onceDay = p.today + 2, p.at = 1;
+  else if (p.is(0, "в") && p.words.size() > 1 && WeekdayIndex(p.words[1]) >= 0) {
+    const int wd = WeekdayIndex(p.words[1]) + 1;  // 1 Monday
+    const int ahead = (wd - IsoWeekday(static_cast<double>(p.today)) + 7) % 7;
+    p.onceDay = p.today + (ahead == 0 ? 7 : ahead), p.at = 2;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// "через N минут|часов": a moment from now.
+bool ReadAfter(Phrase& p) {
+  const auto& words = p.words;
+  if (words.size() < 3 || !IsDigitText(words[1]) || words[1].size() > 4)
+    return p.refuse("После «через» нужно число и «минут» или «часов»: «через 20 минут».");
+  const int n = TextToInt(words[1]);
+  const std::string unit = LowerText(words[2]);
+  int minutes = -1;
+  for (const char* u : {"минуту", "минуты", "минут"})
+    if (unit == Ru(u)) minutes = n;
+  for (const char* u : {"час", "часа", "часов"})
+    if (unit == Ru(u)) minutes = n * 60;
+  if (minutes < 0) return p.refuse("После «через» нужно число и «минут» или «часов»: «через 20 минут».");
+  if (minutes < 1) return p.refuse("Через 0 минут — это уже сейчас.");
+  const MinuteNumber moment = static_cast<MinuteNumber>(std::llround(p.now * 1440.0)) + minutes;
+  p.onceDay = moment / 1440;
+  p.fixedMinute = static_cast<int>(moment % 1440);
+  p.at = 3;
+  return true;
+}
+
+// "каждый день", "каждый год ДД.ММ", "каждую среду", "каждое N число";
+// false with no `why` when the phrase says none of them.
+bool ReadEvery(Phrase& p) {
+  const auto& words = p.words;
+  RecurrenceState& r = p.r;
+  if (p.is(0, "каждый") && p.is(1, "день")) {
+    r.repetition = kDaily, p.at = 2;
+    p.when = Ru("каждый день");
+  } else if (p.is(0, "каждый") && p.is(1, "год")) {
+    if (words.size() < 3) return p.refuse("После «каждый год» нужна дата ДД.ММ.");
     const std::string& d = words[2];
     if (d.size() != 5 || d[2] != '.' || !IsValidDateText(d + ".2000"))
-      return fail("После «каждый год» нужна дата ДД.ММ, например «каждый год 08.03».");
-    r.repetition = kYearly, r.yearDay = d, at = 3;
-    when = Ru("каждый год ") + d;
-  } else if ((is(0, "каждое") || is(0, "каждый") || is(0, "каждую")) && words.size() > 1 &&
+      return p.refuse("После «каждый год» нужна дата ДД.ММ, например «каждый год 08.03».");
+    r.repetition = kYearly, r.yearDay = d, p.at = 3;
+    p.when = Ru("каждый год ") + d;
+  } else if ((p.is(0, "каждое") || p.is(0, "каждый") || p.is(0, "каждую")) && words.size() > 1 &&
              WeekdayIndex(words[1]) >= 0) {
-    r.repetition = kWeekly, r.weekday = WeekdayIndex(words[1]), at = 2;
-    when = Ru("по ") + Weekdays()[static_cast<std::size_t>(r.weekday)];
-  } else if (is(0, "каждое") && words.size() > 2 && IsDigitText(words[1]) && is(2, "число")) {
+    r.repetition = kWeekly, r.weekday = WeekdayIndex(words[1]), p.at = 2;
+    p.when = Ru("по ") + Weekdays()[static_cast<std::size_t>(r.weekday)];
+  } else if (p.is(0, "каждое") && words.size() > 2 && IsDigitText(words[1]) && p.is(2, "число")) {
     const int n = words[1].size() <= 2 ? TextToInt(words[1]) : 0;
-    if (n < 1 || n > 31) return fail("Число месяца — от 1 до 31.");
-    r.repetition = kMonthly, r.monthDay = n, at = 3;
-    when = Ru("каждое ") + std::to_string(n) + Ru(" число");
-  } else if (words[0].size() == 5 && words[0][2] == '.' && IsDigitText(words[0].substr(0, 2)) &&
-             IsDigitText(words[0].substr(3))) {
-    // ДД.ММ: this year, or the next when that day has passed.
-    const Ymd y = DayToYmd(today);
-    Reading<DayNumber> d = ReadDay(words[0] + "." + std::to_string(y.year));
-    if (d && *d < today) d = ReadDay(words[0] + "." + std::to_string(y.year + 1));
-    if (!d) return fail("Такой даты нет.");
-    onceDay = *d, at = 1;
-  } else if (words[0].size() == 10 && words[0][2] == '.' && words[0][5] == '.') {
-    const Reading<DayNumber> d = ReadDay(words[0]);
-    if (!d) return fail("Такой даты нет.");
-    onceDay = *d, at = 1;
+    if (n < 1 || n > 31) return p.refuse("Число месяца — от 1 до 31.");
+    r.repetition = kMonthly, r.monthDay = n, p.at = 3;
+    p.when = Ru("каждое ") + std::to_string(n) + Ru(" число");
+  } else {
+    return false;
   }
-  if (r.repetition != kOnce && onceDay != today) onceDay = today;
+  return true;
+}
 
-  // The time: "ЧЧ:ММ", perhaps after "в".
-  int minute = fixedMinute;
-  if (fixedMinute < 0) {
-    std::size_t t = at;
-    if (is(t, "в") && t + 1 < words.size() && TimeWord(words[t + 1]) != -1) ++t;
-    if (t < words.size() && TimeWord(words[t]) != -1) {
-      minute = TimeWord(words[t]);
-      if (minute == -2) return fail("Такого времени нет: часы от 0 до 23, минуты от 00 до 59.");
-      at = t + 1;
-    }
+// "ДД.ММ" (this year, or the next when that day has passed) or "ДД.ММ.ГГГГ".
+bool ReadDate(Phrase& p) {
+  const std::string& w = p.words[0];
+  if (w.size() == 5 && w[2] == '.' && IsDigitText(w.substr(0, 2)) && IsDigitText(w.substr(3))) {
+    const Ymd y = DayToYmd(p.today);
+    Reading<DayNumber> d = ReadDay(w + "." + std::to_string(y.year));
+    if (d && *d < p.today) d = ReadDay(w + "." + std::to_string(y.year + 1));
+    if (!d) return p.refuse("Такой даты нет.");
+    p.onceDay = *d, p.at = 1;
+  } else if (w.size() == 10 && w[2] == '.' && w[5] == '.') {
+    const Reading<DayNumber> d = ReadDay(w);
+    if (!d) return p.refuse("Такой даты нет.");
+    p.onceDay = *d, p.at = 1;
   }
-  std::string text;
-  for (std::size_t i = at; i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
-  if (text.empty()) return fail("Не написано, о чём напомнить.");
+  return true;
+}
 
-  if (r.repetition == kOnce) {
-    const int minuteNow = static_cast<int>(std::llround((now - static_cast<double>(today)) * 1440.0));
-    if (onceDay < today || (onceDay == today && minute >= 0 && minute < minuteNow))
-      return fail("Это время уже прошло.");
-    r.onceDate = DayText(onceDay);
-    when = (onceDay == today       ? Ru("сегодня, ")
-            : onceDay == today + 1 ? Ru("завтра, ")
-                                   : std::string()) +
-           r.onceDate;
+// The when part at the start; false, with `why`, when it is misread.
+bool ReadWhen(Phrase& p) {
+  if (ReadDayWord(p)) return true;
+  if (p.is(0, "через")) return ReadAfter(p);
+  if (ReadEvery(p)) return true;
+  if (!p.why.empty()) return false;
+  return ReadDate(p);
+}
+
+// The time: "ЧЧ:ММ", perhaps after "в".
+bool ReadTime(Phrase& p) {
+  p.minute = p.fixedMinute;
+  if (p.fixedMinute >= 0) return true;
+  std::size_t t = p.at;
+  if (p.is(t, "в") && t + 1 < p.words.size() && TimeWord(p.words[t + 1]) != -1) ++t;
+  if (t < p.words.size() && TimeWord(p.words[t]) != -1) {
+    p.minute = TimeWord(p.words[t]);
+    if (p.minute == -2) return p.refuse("Такого времени нет: часы от 0 до 23, минуты от 00 до 59.");
+    p.at = t + 1;
   }
-  r.timeKind = minute >= 0 ? kAtTime : kAtStart;
-  if (minute >= 0) r.time = MinuteText(minute);
+  return true;
+}
 
+// The one-time date, unless it has passed.
+bool SetOnceDate(Phrase& p) {
+  const int minuteNow = static_cast<int>(std::llround((p.now - static_cast<double>(p.today)) * 1440.0));
+  if (p.onceDay < p.today || (p.onceDay == p.today && p.minute >= 0 && p.minute < minuteNow))
+    return p.refuse("Это время уже прошло.");
+  p.r.onceDate = DayText(p.onceDay);
+  p.when = (p.onceDay == p.today       ? Ru("сегодня, ")
+            : p.onceDay == p.today + 1 ? Ru("завтра, ")
+                                       : std::string()) +
+           p.r.onceDate;
+  return true;
+}
+
+// The reminder the phrase makes, checked as the editor checks it.
+QuickEntry Finish(Phrase& p, std::string text) {
+  QuickEntry q;
+  RecurrenceState& r = p.r;
+  r.timeKind = p.minute >= 0 ? kAtTime : kAtStart;
+  if (p.minute >= 0) r.time = MinuteText(p.minute);
   EditorState s;
   s.kind = 3;
   s.page = kReminderPage;
@@ -169,10 +205,41 @@ QuickEntry ReadQuickEntry(std::string_view phrase, DateTime now) {
     q.why = std::move(check);
     return q;
   }
-  q.understood = when + ", " + (minute >= 0 ? r.time : Ru("весь день")) +
+  q.understood = p.when + ", " + (p.minute >= 0 ? r.time : Ru("весь день")) +
                  (r.repetition == kOnce ? "" : Ru(", с сегодняшнего дня")) + ": " + text;
   q.state = std::move(s);
   return q;
+}
+
+}  // namespace
+
+QuickEntry ReadQuickEntry(std::string_view phrase, DateTime now) {
+  Phrase p;
+  p.words = Words(phrase);
+  p.now = now;
+  p.today = p.onceDay = DayOf(now);
+  p.r.startDate = DayText(p.today);
+  p.r.startTime = "00:00";
+  const auto refused = [&p] {
+    QuickEntry q;
+    q.why = p.why;
+    return q;
+  };
+  if (p.words.empty()) {
+    p.refuse("Напишите, о чём напомнить: например, «завтра 9:00 позвонить маме».");
+    return refused();
+  }
+  if (!ReadWhen(p)) return refused();
+  if (p.r.repetition != kOnce) p.onceDay = p.today;
+  if (!ReadTime(p)) return refused();
+  std::string text;
+  for (std::size_t i = p.at; i < p.words.size(); ++i) text += (text.empty() ? "" : " ") + p.words[i];
+  if (text.empty()) {
+    p.refuse("Не написано, о чём напомнить.");
+    return refused();
+  }
+  if (p.r.repetition == kOnce && !SetOnceDate(p)) return refused();
+  return Finish(p, std::move(text));
 }
 
 }  // namespace krav::app
