@@ -192,61 +192,56 @@ struct Walk {
   }
 };
 
-// Adds the operations of one month's journal, sorted, with running balances.
-// False when the journal exists but cannot be read.
-bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
-  std::string& bytes = *w.bytes;
-  if (!LoadBytesForUpdate(w.ledger.journalFile(monthDate), bytes)) return false;
-  BalanceTable& t = w.t;
+// What reading a month's operations found out about them.
+struct MonthRead {
+  bool longTimes = false;  // a time longer than "hh:mm"
+  bool packable = true;    // "hh:mm" times of one month's days pack with their index into one number
+  std::size_t inPeriod = 0;
+};
+
+// One journal line: an operation into w.ops, with its sort key; anything
+// else is passed over. False, with w.damaged, when an operation does not read.
+bool ReadOperation(Walk& w, std::string_view line, std::size_t lineNumber, MonthRead& m) {
+  const SplitFields<7> f(line, kSep3);
+  if (f[1] != "2") return true;
+  Operation op{f[2], f[3], f[4], f[7]};
+  // An operation whose amount or date cannot be read fails the whole
+  // computation: a balance that leaves it out would be wrong without a word.
+  const Reading<Kopecks> amount = ReadMoney(op.amount);
+  const Reading<DayNumber> day = ReadDay(op.date);
+  // A row keeps 32-bit offsets into its line.
+  const char* why = line.size() > UINT32_MAX ? "строка слишком длинная"
+                    : !day                   ? "дата операции не читается"
+                    : !amount                ? "сумма операции не читается"
+                    : *amount < 0            ? "сумма операции меньше нуля"
+                                             : nullptr;
+  if (why) {
+    const std::string_view shown = !day ? op.date : op.amount;
+    w.damaged = Ru("строка ") + std::to_string(lineNumber) + ": " + Ru(why) + " (\"" +
+                std::string(shown.substr(0, 40)) + "\")";
+    return false;
+  }
+  op.line = static_cast<std::uint32_t>(lineNumber);
+  op.value = *amount;
+  op.day = *day;
+  const SplitFields<3> parts(f[5], kSep1);
+  if (!IsNoAccount(parts[2])) op.incomeColumn = w.column(parts[2]);
+  if (!IsNoAccount(parts[3])) op.expenseColumn = w.column(parts[3]);
+  m.longTimes = m.longTimes || op.time.size() > 5;
+  m.packable = m.packable && ClockDigits(op.time) >= 0;
+  m.inPeriod += op.day >= w.periodStart;
+  w.order.push_back({KeyOf(op.day, op.time), static_cast<std::uint32_t>(w.ops.size())});
+  w.ops.push_back(op);
+  return true;
+}
+
+// w.order by day and time, equal ones in the journal's order.
+void SortMonth(Walk& w, MonthRead& m) {
   std::vector<Operation>& ops = w.ops;
   std::vector<SortKey>& order = w.order;
-  ops.clear();
-  order.clear();
-  bool longTimes = false;
-  // "hh:mm" times of one month's days pack with their index into one number.
-  bool packable = true;
-  std::size_t inPeriod = 0, lineNumber = 0;
-  w.damaged.clear();
-  ForEachLine(bytes, [&](std::string_view line) {
-    ++lineNumber;
-    if (!w.damaged.empty()) return;
-    const SplitFields<7> f(line, kSep3);
-    if (f[1] != "2") return;
-    Operation op{f[2], f[3], f[4], f[7]};
-    // An operation whose amount or date cannot be read fails the whole
-    // computation: a balance that leaves it out would be wrong without a word.
-    const Reading<Kopecks> amount = ReadMoney(op.amount);
-    const Reading<DayNumber> day = ReadDay(op.date);
-    // A row keeps 32-bit offsets into its line.
-    const char* why = line.size() > UINT32_MAX ? "строка слишком длинная"
-                      : !day                   ? "дата операции не читается"
-                      : !amount                ? "сумма операции не читается"
-                      : *amount < 0            ? "сумма операции меньше нуля"
-                                               : nullptr;
-    if (why) {
-      const std::string_view shown = !day ? op.date : op.amount;
-      w.damaged = Ru("строка ") + std::to_string(lineNumber) + ": " + Ru(why) + " (\"" +
-                  std::string(shown.substr(0, 40)) + "\")";
-      return;
-    }
-    op.line = static_cast<std::uint32_t>(lineNumber);
-    op.value = *amount;
-    op.day = *day;
-    const SplitFields<3> parts(f[5], kSep1);
-    if (!IsNoAccount(parts[2])) op.incomeColumn = w.column(parts[2]);
-    if (!IsNoAccount(parts[3])) op.expenseColumn = w.column(parts[3]);
-    longTimes = longTimes || op.time.size() > 5;
-    packable = packable && ClockDigits(op.time) >= 0;
-    inPeriod += op.day >= w.periodStart;
-    order.push_back({KeyOf(op.day, op.time), static_cast<std::uint32_t>(ops.size())});
-    ops.push_back(op);
-  });
-  if (!w.damaged.empty()) return false;
-  if (ops.empty()) return true;
-
   const DayNumber firstDay = order.empty() ? 0 : ops[order.front().index].day;
-  for (const Operation& op : ops) packable = packable && op.day >= firstDay - 31 && op.day < firstDay + 31;
-  if (packable) {
+  for (const Operation& op : ops) m.packable = m.packable && op.day >= firstDay - 31 && op.day < firstDay + 31;
+  if (m.packable) {
     // Days of one month and "hh:mm" times: byte order of the times is their
     // number order, so a plain sort of numbers gives the same order.
     std::vector<std::uint64_t>& packed = w.packed;
@@ -258,32 +253,37 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
     }
     SortPacked(packed, w.spare);
     for (std::size_t k = 0; k < packed.size(); ++k) order[k].index = static_cast<std::uint32_t>(packed[k]);
-  } else {
-    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
-      if (a.key != b.key) return a.key < b.key;
-      if (longTimes) {
-        const int byText = ops[a.index].time.compare(ops[b.index].time);
-        if (byText != 0) return byText < 0;
-      }
-      return a.index < b.index;
-    });
+    return;
   }
+  std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (m.longTimes) {
+      const int byText = ops[a.index].time.compare(ops[b.index].time);
+      if (byText != 0) return byText < 0;
+    }
+    return a.index < b.index;
+  });
+}
 
+// Runs the balances through the month's sorted operations: rows of the
+// period kept or folded, the last one before it remembered. False, with
+// w.damaged, when a balance passes what a number holds.
+bool RunMonth(Walk& w, const MonthRead& m, int monthsLeft) {
+  BalanceTable& t = w.t;
   // Room for the months still to come, guessed from this one.
-  if (w.keepRows && t.rows.capacity() < t.rows.size() + inPeriod)
-    t.rows.reserve(std::max(2 * t.rows.capacity(), t.rows.size() + inPeriod * (1 + monthsLeft)));
+  if (w.keepRows && t.rows.capacity() < t.rows.size() + m.inPeriod)
+    t.rows.reserve(std::max(2 * t.rows.capacity(), t.rows.size() + m.inPeriod * (1 + monthsLeft)));
   w.latest.resize(t.columns.size(), 0);
   const Operation* before = nullptr;
   bool keep = false;
-  for (const SortKey& k : order) {
-    const Operation& op = ops[k.index];
+  for (const SortKey& k : w.order) {
+    const Operation& op = w.ops[k.index];
     const bool inPeriod = op.day >= w.periodStart;
     if (inPeriod && !w.openingTaken) {
       t.openings = w.latest;
       w.fold.begin(t.openings);
       w.openingTaken = true;
     }
-    // A balance past what a number holds is no balance: the computation fails.
     const auto add = [&](int column) {
       if (!__builtin_add_overflow(w.latest[column], op.entry(column), &w.latest[column])) return true;
       w.damaged = Ru("строка ") + std::to_string(op.line) + Ru(": остаток счёта выходит за пределы чисел");
@@ -308,6 +308,25 @@ bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
     w.bytes = std::make_shared<std::string>();
   }
   return true;
+}
+
+// Adds the operations of one month's journal, sorted, with running balances.
+// False when the journal exists but cannot be read.
+bool JournalMonth(Walk& w, const std::string& monthDate, int monthsLeft) {
+  if (!LoadBytesForUpdate(w.ledger.journalFile(monthDate), *w.bytes)) return false;
+  w.ops.clear();
+  w.order.clear();
+  w.damaged.clear();
+  MonthRead m;
+  std::size_t lineNumber = 0;
+  ForEachLine(*w.bytes, [&](std::string_view line) {
+    ++lineNumber;
+    if (w.damaged.empty()) ReadOperation(w, line, lineNumber, m);
+  });
+  if (!w.damaged.empty()) return false;
+  if (w.ops.empty()) return true;
+  SortMonth(w, m);
+  return RunMonth(w, m, monthsLeft);
 }
 
 // Takes the current currency and type of every account still in the account file.
