@@ -439,85 +439,81 @@ namespace {
 // The computation both results share: the walk over the months, the month
 // files and LastChanges, the trim to the period, the movement marks and the
 // removal of the accounts that are 0 throughout (from `w.fold` too).
-bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::string* error) {
-  BalanceTable& t = w.t;
-  auto fail = [&](const std::string& what, const std::string& path) {
-    if (error) *error = Ru("Файл ") + path + " " + what;
-    return false;
-  };
-  // The month files and LastChanges change together, and never while a
-  // journal change is being marked.
-  DataDirLock lock(ledger.dataDir());
-  if (!lock.held())
-    return fail(Ru("занят другой программой или недоступен"), shell::DataLockFile(ledger.dataDir()));
+// A failure of the computation, with the file it concerns.
+bool Failed(std::string* error, const std::string& what, const std::string& path) {
+  if (error) *error = Ru("Файл ") + path + " " + what;
+  return false;
+}
+
+// Where the walk starts: the earlier of the change mark and the period's
+// first day. A LastChanges that is no date vouches for no month file: the
+// walk starts at FirstDate (or the period) instead.
+bool WalkStart(const Ledger& ledger, DayNumber periodFirst, Walk& w, DayNumber& from, std::string* error) {
   const std::string ini = ledger.settingsFile();
   std::string firstDate, lastChanges;
   if (!ReadIniStringChecked(ini, kBuhSection, kFirstDateKey, DateToText(Now()), firstDate) ||
       !ReadIniStringChecked(ini, kBuhSection, kLastChangesKey, firstDate, lastChanges))
-    return fail(Ru("не читается"), ini);
-  // A LastChanges that is no date vouches for no month file: the walk starts
-  // at FirstDate (or the period) instead.
+    return Failed(error, Ru("не читается"), ini);
   const Reading<DayNumber> marked = ReadDay(lastChanges), first = ReadDay(firstDate);
-  const DayNumber periodFirst = DayOf(start);
   w.lastChangesDay = marked ? *marked : first ? std::min(*first, periodFirst) : periodFirst;
-  DayNumber from = std::min(w.lastChangesDay, periodFirst);
+  from = std::min(w.lastChangesDay, periodFirst);
   if (!marked) w.lastChangesMoved = true;
+  return true;
+}
 
-  // The opening: the month balance file of the month before.
+// The opening balances: the month balance file of the month before `from`,
+// and the accounts of the account file.
+bool LoadOpening(const Ledger& ledger, DayNumber from, Walk& w, std::string* error) {
   const Ymd f = DayToYmd(from);
   const DateTime monthBefore =
       static_cast<double>(YmdToDay(f.month == 1 ? f.year - 1 : f.year, f.month == 1 ? 12 : f.month - 1, 1));
   Lines opening;
   const std::string openingFile = ledger.balanceFile(DateToText(monthBefore));
-  if (!LoadLinesForUpdate(openingFile, opening)) return fail(Ru("не читается"), openingFile);
+  if (!LoadLinesForUpdate(openingFile, opening)) return Failed(error, Ru("не читается"), openingFile);
+  BalanceTable& t = w.t;
   for (const auto& line : opening) {
     const int c = w.AddColumn({GetField(line, kSep1, 1), GetField(line, kSep1, 2), GetField(line, kSep1, 3)});
     t.openings.resize(t.columns.size());
     const Reading<Kopecks> balance = ReadMoney(GetField(line, kSep1, 4));
-    if (!balance) return fail(Ru("хранит остаток, который не сумма"), openingFile);
+    if (!balance) return Failed(error, Ru("хранит остаток, который не сумма"), openingFile);
     t.openings[c] = *balance;
   }
   w.latest = t.openings;
-  w.periodStart = periodFirst;
-  w.periodEnd = DayOf(end);
-
   Lines accounts;
-  if (!LoadLinesForUpdate(ledger.accountsFile(), accounts)) return fail(Ru("не читается"), ledger.accountsFile());
+  if (!LoadLinesForUpdate(ledger.accountsFile(), accounts))
+    return Failed(error, Ru("не читается"), ledger.accountsFile());
   for (const auto& line : accounts) w.accounts.push_back(ParseAccountReference(line));
+  return true;
+}
 
+// Every month from `from` to `end`, its month file closed. A month that
+// cannot be read fails the whole computation: no month file is written.
+bool WalkMonths(const Ledger& ledger, DayNumber from, DateTime end, Walk& w, std::string* error) {
   ForceDir(shell::JournalDir(ledger.dataDir()));
-  const Ymd e = DayToYmd(DayOf(end));
+  const Ymd f = DayToYmd(from), e = DayToYmd(DayOf(end));
   w.files.emplace((e.year - f.year) * 12 + (e.month - f.month) >= 2);
   for (int y = f.year, m = f.month;;) {
     const std::string monthDate = DateToText(static_cast<double>(YmdToDay(y, m, 1)));
-    // A month that cannot be read fails the whole computation: no month
-    // file is written and LastChanges stays.
     if (!JournalMonth(w, monthDate, std::max(0, (e.year - y) * 12 + (e.month - m))))
-      return fail(w.damaged.empty() ? Ru("не читается") : w.damaged, ledger.journalFile(monthDate));
+      return Failed(error, w.damaged.empty() ? Ru("не читается") : w.damaged, ledger.journalFile(monthDate));
     RefreshAccounts(w);
     CloseMonth(w, monthDate);
-    if ((y == e.year && m == e.month) || y > e.year || (y == e.year && m > e.month)) break;
+    if ((y == e.year && m == e.month) || y > e.year || (y == e.year && m > e.month)) return true;
     if (++m > 12) m = 1, ++y;
   }
-  // A month file that cannot be written stops there: LastChanges moves on
-  // only over the months written before it.
-  if (std::string failed; !WriteMonths(w, failed)) {
-    (void)SaveLastChanges(w);
-    return fail(Ru("не записывается"), failed);
-  }
-  if (!SaveLastChanges(w)) return fail(Ru("не записывается"), ini);
+}
 
-  // Trim to the period; the last operation before it gives the opening.
-  const DayNumber last = DayOf(end);
+// Trims the table to the period; the last operation before it gives the
+// opening. Then the movement marks and idle accounts, in one pass over the
+// rows (taken during the walk when no rows are kept).
+void TrimToPeriod(Walk& w, DayNumber periodFirst, DayNumber last) {
+  BalanceTable& t = w.t;
   if (w.before) {
     t.opening = *w.before;
     t.texts.push_back(std::move(w.beforeText));
   }
   if (!w.openingTaken) t.openings = w.latest;
   std::erase_if(t.rows, [&](const BalanceTable::Row& row) { return row.day < periodFirst || row.day > last; });
-
-  // Movement marks and idle accounts, in one pass over the rows (taken
-  // during the walk when no rows are kept).
   const std::size_t columns = t.columns.size();
   t.openings.resize(columns, 0);
   if (!w.openingTaken) w.fold.begin(t.openings);
@@ -528,9 +524,14 @@ bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::s
   fold.moved.resize(columns, 0);
   fold.totals.resize(columns);
   for (std::size_t c = 0; c < columns; ++c) t.columns[c].moved = fold.moved[c];
-  const std::vector<char>& busy = fold.busy;
+}
 
-  // Drop the accounts that are 0 throughout.
+// Drops the accounts that are 0 throughout.
+void DropIdleAccounts(Walk& w) {
+  BalanceTable& t = w.t;
+  Fold& fold = w.fold;
+  const std::size_t columns = t.columns.size();
+  const std::vector<char>& busy = fold.busy;
   std::vector<int> newIndex(columns, -1);
   std::size_t kept = 0;
   for (std::size_t c = 0; c < columns; ++c)
@@ -556,6 +557,29 @@ bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::s
     t.openings.resize(kept);
   }
   fold.totals.resize(kept);
+}
+
+bool Compute(const Ledger& ledger, DateTime end, DateTime start, Walk& w, std::string* error) {
+  // The month files and LastChanges change together, and never while a
+  // journal change is being marked.
+  DataDirLock lock(ledger.dataDir());
+  if (!lock.held())
+    return Failed(error, Ru("занят другой программой или недоступен"), shell::DataLockFile(ledger.dataDir()));
+  const DayNumber periodFirst = DayOf(start);
+  DayNumber from = 0;
+  if (!WalkStart(ledger, periodFirst, w, from, error) || !LoadOpening(ledger, from, w, error)) return false;
+  w.periodStart = periodFirst;
+  w.periodEnd = DayOf(end);
+  if (!WalkMonths(ledger, from, end, w, error)) return false;
+  // A month file that cannot be written stops there: LastChanges moves on
+  // only over the months written before it.
+  if (std::string failed; !WriteMonths(w, failed)) {
+    (void)SaveLastChanges(w);
+    return Failed(error, Ru("не записывается"), failed);
+  }
+  if (!SaveLastChanges(w)) return Failed(error, Ru("не записывается"), ledger.settingsFile());
+  TrimToPeriod(w, periodFirst, DayOf(end));
+  DropIdleAccounts(w);
   return true;
 }
 
