@@ -101,27 +101,79 @@ std::string PlainCommodity(const std::string& cp1251Currency) {
   return "\"" + utf8 + "\"";
 }
 
-std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTime end, int* skipped,
-                                   std::vector<std::string>* renamed) {
-  Accounts accounts(ledger);
-  std::set<std::string> told;
-  auto tell = [&](const std::string& what, const std::string& cp1251, const std::string& written) {
-    if (renamed && told.insert(what + cp1251).second)
-      renamed->push_back(what + " \"" + OneLine(cp1251) + "\" записано как " + written);
-  };
-  auto commodity = [&](const std::string& cp1251) {
+namespace {
+
+// The journal's transactions in the plain-text form, with the names the
+// tools cannot take told once each.
+class PlainTextWriter {
+ public:
+  PlainTextWriter(const Ledger& ledger, std::vector<std::string>* renamed)
+      : accounts_(ledger), renamed_(renamed), outside_(PlainAccountName(Ru(kOutsideAccountUtf8))) {}
+
+  // The transaction of an operation line dated `day` for `value`.
+  std::string transaction(const std::string& line, DayNumber day, Kopecks value) {
+    const Ymd d = DayToYmd(day);
+    std::string t = std::to_string(d.year) + "/" + PadLeft(std::to_string(d.month), "00") + "/" +
+                    PadLeft(std::to_string(d.day), "00") + " " + OneLine(GetField(line, kSep3, 4)) + "\n";
+    t += "    ; время: " + OneLine(GetField(line, kSep3, 3)) + "\n";
+    if (const std::string comment = GetField(line, kSep3, 6); !comment.empty())
+      t += "    ; комментарий: " + OneLine(comment) + "\n";
+    const std::string definition = GetField(line, kSep3, 5);
+    return t + postings(GetField(definition, kSep1, 2), GetField(definition, kSep1, 3), value) + "\n";
+  }
+
+ private:
+  std::string postings(const std::string& incomeRef, const std::string& expenseRef, Kopecks value) {
+    const bool hasIncome = !incomeRef.empty() && !IsNoAccount(incomeRef);
+    const bool hasExpense = !expenseRef.empty() && !IsNoAccount(expenseRef);
+    const Known* in = hasIncome ? &accounts_.of(ParseAccountReference(incomeRef)) : nullptr;
+    const Known* ex = hasExpense ? &accounts_.of(ParseAccountReference(expenseRef)) : nullptr;
+    if (in && ex && LowerText(in->name) == LowerText(ex->name)) in = nullptr;  // the expense wins
+    if (!in && !ex) return "    ; без счетов: " + MoneyText(value) + "\n";
+    if (in && ex && in->currency == ex->currency)
+      return Posting(path(*in), value, commodity(in->currency)) +
+             Posting(path(*ex), -value, commodity(ex->currency));
+    if (in && ex) {
+      // Two currencies and no rate: each side balances against the outside
+      // account in its own currency, so no tool invents a price of 1.
+      return Posting(path(*in), value, commodity(in->currency)) +
+             Posting(outside_, -value, commodity(in->currency)) +
+             Posting(path(*ex), -value, commodity(ex->currency)) +
+             Posting(outside_, value, commodity(ex->currency));
+    }
+    const Known& k = in ? *in : *ex;
+    const Kopecks signedValue = in ? value : -value;
+    return Posting(path(k), signedValue, commodity(k.currency)) +
+           Posting(outside_, -signedValue, commodity(k.currency));
+  }
+  void tell(const std::string& what, const std::string& cp1251, const std::string& written) {
+    if (renamed_ && told_.insert(what + cp1251).second)
+      renamed_->push_back(what + " \"" + OneLine(cp1251) + "\" записано как " + written);
+  }
+  std::string commodity(const std::string& cp1251) {
     std::string c = PlainCommodity(cp1251);
     const std::string unquoted = c.size() >= 2 && c.front() == '"' ? c.substr(1, c.size() - 2) : c;
     if (unquoted != Cp1251ToUtf8(cp1251)) tell("валюта", cp1251, c);
     return c;
-  };
-  auto path = [&](const Known& k) {
+  }
+  std::string path(const Known& k) {
     std::string p = AccountPath(k);
     const std::string type = k.type.empty() ? Ru("Счета") : k.type;
     if (p != Cp1251ToUtf8(type) + ":" + Cp1251ToUtf8(k.name)) tell("счёт", type + ":" + k.name, p);
     return p;
-  };
-  const std::string outside = PlainAccountName(Ru(kOutsideAccountUtf8));
+  }
+
+  Accounts accounts_;
+  std::vector<std::string>* renamed_;
+  std::set<std::string> told_;
+  std::string outside_;
+};
+
+}  // namespace
+
+std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTime end, int* skipped,
+                                   std::vector<std::string>* renamed, std::string* error) {
+  PlainTextWriter writer(ledger, renamed);
   std::string out = "; Домашняя бухгалтерия: операции с " + DateToText(start) + " по " + DateToText(end) + "\n\n";
   int left = 0;
   const DayNumber first = DayOf(start), last = DayOf(end);
@@ -133,7 +185,11 @@ std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTim
   for (Ymd m = DayToYmd(first); YmdToDay(m.year, m.month, 1) <= last;) {
     const std::string monthDate = DateToText(static_cast<double>(YmdToDay(m.year, m.month, 1)));
     Lines lines;
-    LoadLines(ledger.journalFile(monthDate), lines);
+    // A month that cannot be read fails the export: a journal without it would balance wrongly.
+    if (!LoadLinesForUpdate(ledger.journalFile(monthDate), lines)) {
+      if (error) *error = "файл " + Cp1251ToUtf8(ledger.journalFile(monthDate)) + " не читается";
+      return {};
+    }
     std::vector<Entry> entries;
     for (const auto& line : lines) {
       if (GetField(line, kSep3, 1) != "2") continue;
@@ -144,39 +200,7 @@ std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTim
         ++left;
         continue;
       }
-      const Kopecks value = *amount;
-      const std::string definition = GetField(line, kSep3, 5);
-      const std::string incomeRef = GetField(definition, kSep1, 2), expenseRef = GetField(definition, kSep1, 3);
-      const bool hasIncome = !incomeRef.empty() && !IsNoAccount(incomeRef);
-      const bool hasExpense = !expenseRef.empty() && !IsNoAccount(expenseRef);
-      const Ymd d = DayToYmd(*day);
-      std::string t = std::to_string(d.year) + "/" + PadLeft(std::to_string(d.month), "00") + "/" +
-                      PadLeft(std::to_string(d.day), "00") + " " + OneLine(GetField(line, kSep3, 4)) + "\n";
-      t += "    ; время: " + OneLine(GetField(line, kSep3, 3)) + "\n";
-      if (const std::string comment = GetField(line, kSep3, 6); !comment.empty())
-        t += "    ; комментарий: " + OneLine(comment) + "\n";
-      const Known* in = hasIncome ? &accounts.of(ParseAccountReference(incomeRef)) : nullptr;
-      const Known* ex = hasExpense ? &accounts.of(ParseAccountReference(expenseRef)) : nullptr;
-      if (in && ex && LowerText(in->name) == LowerText(ex->name)) in = nullptr;  // the expense wins
-      if (!in && !ex) {
-        t += "    ; без счетов: " + MoneyText(value) + "\n";
-      } else if (in && ex && in->currency == ex->currency) {
-        t += Posting(path(*in), value, commodity(in->currency));
-        t += Posting(path(*ex), -value, commodity(ex->currency));
-      } else if (in && ex) {
-        // Two currencies and no rate: each side balances against the outside
-        // account in its own currency, so no tool invents a price of 1.
-        t += Posting(path(*in), value, commodity(in->currency));
-        t += Posting(outside, -value, commodity(in->currency));
-        t += Posting(path(*ex), -value, commodity(ex->currency));
-        t += Posting(outside, value, commodity(ex->currency));
-      } else {
-        const Known& k = in ? *in : *ex;
-        const Kopecks signedValue = in ? value : -value;
-        t += Posting(path(k), signedValue, commodity(k.currency));
-        t += Posting(outside, -signedValue, commodity(k.currency));
-      }
-      entries.push_back({*day, GetField(line, kSep3, 3), t + "\n"});
+      entries.push_back({*day, GetField(line, kSep3, 3), writer.transaction(line, *day, *amount)});
     }
     // In the order the balances walk them: by day, then by time.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

@@ -21,9 +21,10 @@ extern const char* const kOutsideAccountUtf8;  // "Вне учёта"
 // The same account on both sides counts once, as an expense, as the
 // balances count it. Operations whose amount is refused by the balances are
 // left out; `skipped` counts them. A name the tools cannot take as it stands
-// is written in a form they take, and `renamed` says how, once a name.
+// is written in a form they take, and `renamed` says how, once a name. A
+// month journal that cannot be read gives an empty text and `error` (UTF-8).
 std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTime end, int* skipped = nullptr,
-                                   std::vector<std::string>* renamed = nullptr);
+                                   std::vector<std::string>* renamed = nullptr, std::string* error = nullptr);
 
 // An account name as the plain-text formats allow it (no ":" inside, no
 // double blank or tab, none at either end, no "[", "(", "*", "!" or ";" in

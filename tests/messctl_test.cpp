@@ -485,6 +485,21 @@ TEST(MessctlExportLedger, LedgerAndHledgerAgreeWithTheBalances) {
   EXPECT_EQ(compared, 6);
 }
 
+// A month journal that cannot be read fails the export, naming it: a journal
+// without that month would balance wrongly. A month with no journal is none.
+TEST(MessctlExportLedger, AMonthThatCannotBeReadFailsTheExport) {
+  test::TempRoot t;
+  ForceDir(t.data("Plan/nb202603.dat"));  // a folder where the journal should be
+  const std::string period = " --root " + t.root() + " --user " + t.user() + " --from 01.02.2026 --to 30.04.2026";
+  const ToolRun failed =
+      RunCommand(std::string(KRAV_BUILD_DIR) + "/tools/messctl export-ledger" + period + " 2>&1");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("nb202603.dat"), std::string::npos) << failed.out;
+  EXPECT_EQ(failed.out.find("; Домашняя"), std::string::npos) << "nothing is printed as the export";
+  std::filesystem::remove(t.data("Plan/nb202603.dat"));
+  EXPECT_EQ(Messctl("export-ledger" + period).status, 0);
+}
+
 // Names the setup files can hold but the plain-text formats cannot take as
 // they stand: both tools read the export, each account keeps its balance,
 // and messctl says which names it wrote otherwise.

@@ -72,7 +72,12 @@ int ExportLedger(const Command& c) {
   if (c.to.empty()) last = std::max(first, static_cast<double>(Today()));
   int skipped = 0;
   std::vector<std::string> renamed;
-  const std::string text = accounting::ExportPlainTextJournal(ledger, first, last, &skipped, &renamed);
+  std::string error;
+  const std::string text = accounting::ExportPlainTextJournal(ledger, first, last, &skipped, &renamed, &error);
+  if (!error.empty()) {
+    std::cerr << "messctl: журнал не выгружен: " << error << "\n";
+    return 1;
+  }
   for (const auto& r : renamed) std::cerr << "messctl: " << r << "\n";
   if (skipped > 0)
     std::cerr << "messctl: " << skipped << " операций с суммой больше тысячи миллиардов не выгружено\n";
