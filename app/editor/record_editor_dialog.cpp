@@ -48,22 +48,6 @@ QPixmap HeaderPicture() {
   return pm;
 }
 
-// The small pictures of the four kinds.
-QIcon KindIcon(int kind) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter g(&pm);
-  g.setRenderHint(QPainter::Antialiasing);
-  const QColor colours[] = {QColor(0x40, 0x70, 0xC0), QColor(0x2E, 0x9E, 0x4C), QColor(0xE0, 0x9A, 0x10),
-                            QColor(0x90, 0x40, 0xB0)};
-  g.setBrush(colours[kind - 1]);
-  g.setPen(Qt::NoPen);
-  if (kind == 3) g.drawEllipse(QRectF(2, 2, 12, 12));
-  else if (kind == 4) g.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(14, 8), QPointF(4, 14)}));
-  else g.drawRoundedRect(QRectF(2, 2, 12, 12), 2, 2);
-  return QIcon(pm);
-}
-
 QLineEdit* TextField(const char* name, const char* label, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
@@ -192,7 +176,7 @@ QWidget* TAddMessDlg::buildKindPage() {
   for (int k = 1; k <= 4; ++k) {
     auto* r = new QRadioButton(U(captions[k - 1]), page);
     r->setObjectName(QString("RadioButton%1").arg(k));
-    r->setIcon(KindIcon(k));
+    r->setIcon(QIcon(KindPicture(k)));
     kinds_[k - 1] = r;
     inner->addWidget(r);
   }

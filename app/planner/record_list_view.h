@@ -43,8 +43,7 @@ class RecordListView : public QTableView {
   void resizeEvent(QResizeEvent* e) override;
 };
 
-// The pictures of the lists, drawn here: the check boxes and the kinds 1-5.
+// The check box picture of the lists, drawn here.
 QPixmap CheckBoxPicture(bool marked);
-QPixmap KindPicture(int kind);
 
 }  // namespace krav::app
