@@ -122,6 +122,101 @@ IntervalRule IntervalRuleOf(MinuteNumber step) {
 
 }  // namespace
 
+namespace {
+
+// The RRULE of a repeating schedule.
+icalrecurrencetype RuleOf(const Schedule& s) {
+  icalrecurrencetype r;
+  icalrecurrencetype_clear(&r);
+  r.interval = 1;
+  switch (s.repetition) {
+    case Repetition::Daily: r.freq = ICAL_DAILY_RECURRENCE; break;
+    case Repetition::Weekly:
+      r.freq = ICAL_WEEKLY_RECURRENCE;
+      r.by_day[0] = IcalWeekday(s.weekday);
+      break;
+    case Repetition::Monthly:
+      r.freq = ICAL_MONTHLY_RECURRENCE;
+      r.by_month_day[0] = static_cast<short>(s.monthDay);
+      break;
+    case Repetition::Yearly:
+      r.freq = ICAL_YEARLY_RECURRENCE;
+      r.by_month[0] = static_cast<short>(s.yearMonth);
+      r.by_month_day[0] = static_cast<short>(s.yearDay);
+      break;
+    default: {
+      // The exact rule of the step: whole days, whole hours, else minutes
+      // (libical holds an INTERVAL up to 32767).
+      const IntervalRule rule = IntervalRuleOf(s.step);
+      r.freq = rule.freq;
+      r.interval = static_cast<short>(rule.interval);
+      break;
+    }
+  }
+  if (s.limit == Limit::Count) r.count = static_cast<int>(std::min<std::int64_t>(s.count, 1 << 30));
+  // The engine ends an interval at the first minute of its end date, and a
+  // day rule with the end date's whole day.
+  if (s.limit == Limit::EndDate) {
+    const bool interval = s.repetition == Repetition::Interval, timed = interval || !s.timeText.empty();
+    r.until = interval ? DateTimeOf(s.endDay, 0) : timed ? DateTimeOf(s.endDay, 23 * 60 + 59) : DateOf(s.endDay);
+    if (timed && !interval) r.until.second = 59;
+  }
+  return r;
+}
+
+// The first occurrence's start (DTSTART); why not, when the schedule has no
+// event form or no occurrence to start with.
+std::string StartOf(const Schedule& s, icaltimetype& start) {
+  const bool interval = s.repetition == Repetition::Interval;
+  if (interval && IntervalRuleOf(s.step).interval == 0)
+    return "интервал " + std::to_string(s.step) +
+           " минут не записывается правилом iCalendar (больше 32767 минут и не целое число часов)";
+  const bool timed = interval || !s.timeText.empty();
+  const int minuteOfDay = interval ? static_cast<int>(s.startMinute % 1440) : (timed ? s.timeMinute : 0);
+  DayNumber first = s.start;
+  if (s.repetition == Repetition::Once) first = s.onceDay;
+  else if (interval) first = static_cast<DayNumber>(s.startMinute / 1440);
+  else first = FirstDay(s, s.start);
+  // DTSTART is an occurrence in every other calendar: a record whose range
+  // ends before its first occurrence has none to write.
+  if (s.limit == Limit::EndDate && (interval ? s.startMinute > s.endDay * 1440 : first > s.endDay))
+    return "период кончается раньше первого повторения";
+  start = timed ? DateTimeOf(first, minuteOfDay) : DateOf(first);
+  return {};
+}
+
+// The event of a record whose schedule reads, written as text.
+std::string EventText(const std::string& line, const Schedule& s, const std::string& text,
+                      const icaltimetype& start, const icaltimetype& stamp) {
+  icalcomponent* ev = icalcomponent_new_vevent();
+  AddText(ev, icalproperty_new_uid(RecordUid(line).c_str()));
+  AddText(ev, icalproperty_new_dtstamp(stamp));
+  AddText(ev, icalproperty_new_summary(text.c_str()));
+  AddText(ev, icalproperty_new_dtstart(start));
+  if (s.repetition != Repetition::Once) AddText(ev, icalproperty_new_rrule(RuleOf(s)));
+  // The record itself, for our own import: an action's program or command
+  // travels only here, never in a property another calendar would run.
+  icalproperty* x = icalproperty_new_x(Cp1251ToUtf8(EncodeAction(line)).c_str());
+  icalproperty_set_x_name(x, "X-KRAV-RECORD");
+  AddText(ev, x);
+  icalcomponent* alarm = icalcomponent_new_valarm();
+  AddText(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icaltriggertype trigger;
+  trigger.time = icaltime_null_time();
+  trigger.duration = icaldurationtype_null_duration();
+  AddText(alarm, icalproperty_new_trigger(trigger));
+  AddText(alarm, icalproperty_new_description(text.c_str()));
+  icalcomponent_add_component(ev, alarm);
+  std::string out;
+  char* str = icalcomponent_as_ical_string_r(ev);
+  if (str) out = str;
+  std::free(str);
+  icalcomponent_free(ev);
+  return out;
+}
+
+}  // namespace
+
 std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& notes) {
   // Each event is written and freed at once: a store of 100,000 records never
   // stands as one tree of components.
@@ -130,8 +225,7 @@ std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& no
   for (const auto& line : storeLines) {
     const std::string kind = GetField(line, kSep3, 1);
     if (kind != "3" && kind != "4") continue;
-    const std::string field = GetField(line, kSep3, 2);
-    const std::optional<Schedule> s = ParseSchedule(field);
+    const std::optional<Schedule> s = ParseSchedule(GetField(line, kSep3, 2));
     const std::string text = Cp1251ToUtf8(GetField(line, kSep3, 3));
     if (!s) {
       notes.push_back(RecordUid(line) + " \"" + text + "\": расписание не разворачивается в даты; не выгружено");
@@ -142,91 +236,12 @@ std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& no
       notes.push_back(RecordUid(line) + ": нет текста; не выгружено");
       continue;
     }
-    icalcomponent* ev = icalcomponent_new_vevent();
-    AddText(ev, icalproperty_new_uid(RecordUid(line).c_str()));
-    AddText(ev, icalproperty_new_dtstamp(stamp));
-    AddText(ev, icalproperty_new_summary(text.c_str()));
-    const bool interval = s->repetition == Repetition::Interval;
-    if (interval && IntervalRuleOf(s->step).interval == 0) {
-      icalcomponent_free(ev);
-      notes.push_back(RecordUid(line) + " \"" + text + "\": интервал " + std::to_string(s->step) +
-                      " минут не записывается правилом iCalendar (больше 32767 минут и не целое число часов); "
-                      "не выгружено");
+    icaltimetype start;
+    if (const std::string why = StartOf(*s, start); !why.empty()) {
+      notes.push_back(RecordUid(line) + " \"" + text + "\": " + why + "; не выгружено");
       continue;
     }
-    const bool timed = interval || !s->timeText.empty();
-    const int minuteOfDay = interval ? static_cast<int>(s->startMinute % 1440) : (timed ? s->timeMinute : 0);
-    DayNumber first = s->start;
-    if (s->repetition == Repetition::Once) first = s->onceDay;
-    else if (interval) first = static_cast<DayNumber>(s->startMinute / 1440);
-    else first = FirstDay(*s, s->start);
-    // DTSTART is an occurrence in every other calendar: a record whose range
-    // ends before its first occurrence has none to write.
-    const bool noOccurrence =
-        s->limit == Limit::EndDate && (interval ? s->startMinute > s->endDay * 1440 : first > s->endDay);
-    if (noOccurrence) {
-      icalcomponent_free(ev);
-      notes.push_back(RecordUid(line) + " \"" + text +
-                      "\": период кончается раньше первого повторения; не выгружено");
-      continue;
-    }
-    AddText(ev, icalproperty_new_dtstart(timed ? DateTimeOf(first, minuteOfDay) : DateOf(first)));
-    if (s->repetition != Repetition::Once) {
-      icalrecurrencetype r;
-      icalrecurrencetype_clear(&r);
-      r.interval = 1;
-      switch (s->repetition) {
-        case Repetition::Daily: r.freq = ICAL_DAILY_RECURRENCE; break;
-        case Repetition::Weekly:
-          r.freq = ICAL_WEEKLY_RECURRENCE;
-          r.by_day[0] = IcalWeekday(s->weekday);
-          break;
-        case Repetition::Monthly:
-          r.freq = ICAL_MONTHLY_RECURRENCE;
-          r.by_month_day[0] = static_cast<short>(s->monthDay);
-          break;
-        case Repetition::Yearly:
-          r.freq = ICAL_YEARLY_RECURRENCE;
-          r.by_month[0] = static_cast<short>(s->yearMonth);
-          r.by_month_day[0] = static_cast<short>(s->yearDay);
-          break;
-        default: {
-          // The exact rule of the step: whole days, whole hours, else minutes
-          // (libical holds an INTERVAL up to 32767).
-          const IntervalRule rule = IntervalRuleOf(s->step);
-          r.freq = rule.freq;
-          r.interval = static_cast<short>(rule.interval);
-          break;
-        }
-      }
-      if (s->limit == Limit::Count) r.count = static_cast<int>(std::min<std::int64_t>(s->count, 1 << 30));
-      // The engine ends an interval at the first minute of its end date, and a
-      // day rule with the end date's whole day.
-      if (s->limit == Limit::EndDate) {
-        r.until = interval ? DateTimeOf(s->endDay, 0)
-                  : timed  ? DateTimeOf(s->endDay, 23 * 60 + 59)
-                           : DateOf(s->endDay);
-        if (timed && !interval) r.until.second = 59;
-      }
-      AddText(ev, icalproperty_new_rrule(r));
-    }
-    // The record itself, for our own import: an action's program or command
-    // travels only here, never in a property another calendar would run.
-    icalproperty* x = icalproperty_new_x(Cp1251ToUtf8(EncodeAction(line)).c_str());
-    icalproperty_set_x_name(x, "X-KRAV-RECORD");
-    AddText(ev, x);
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    AddText(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icaltriggertype trigger;
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_null_duration();
-    AddText(alarm, icalproperty_new_trigger(trigger));
-    AddText(alarm, icalproperty_new_description(text.c_str()));
-    icalcomponent_add_component(ev, alarm);
-    char* str = icalcomponent_as_ical_string_r(ev);
-    if (str) out += str;
-    std::free(str);
-    icalcomponent_free(ev);
+    out += EventText(line, *s, text, start, stamp);
   }
   return out + "END:VCALENDAR\r\n";
 }
