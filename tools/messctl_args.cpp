@@ -107,81 +107,68 @@ bool NeedsFullProgram(const std::string& name) {
   return name == "report" || name == "export-ics" || name == "import-ics" || name == "sync";
 }
 
-int ReadCommand(int argc, char** argv, Command& command) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-      std::find(args.begin(), args.end(), "-h") != args.end()) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (args.empty()) return Fail("нужна команда; см. messctl --help");
-  if (args[0] != "collect" && args[0] != "balances" && args[0] != "report" && args[0] != "export-ledger" &&
-      args[0] != "backup" && args[0] != "export-ics" && args[0] != "import-ics" && args[0] != "sync")
-    return Fail("неизвестная команда «" + args[0] + "»; см. messctl --help");
+namespace {
 
-  Command& c = command;
-  c.name = args[0];
+constexpr int kRead = -1;     // the option was read
+constexpr int kNotMine = -2;  // not an option of this kind
+
+// The folder and user given on the command line (UTF-8).
+struct Place {
   std::string root, user;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& target) {
-      if (i + 1 >= args.size()) return false;
-      target = args[++i];
-      return true;
-    };
-    if (a == "--root") {
-      if (!value(root)) return Fail("после --root нужна папка");
-    } else if (a == "--user") {
-      if (!value(user)) return Fail("после --user нужно имя");
-    } else if (a == "--from") {
-      if (!value(c.from)) return Fail("после --from нужна дата ДД.ММ.ГГГГ");
-    } else if (a == "--to") {
-      if (!value(c.to)) return Fail("после --to нужна дата ДД.ММ.ГГГГ");
-    } else if (a == "--rate" && args[0] == "report") {
-      std::string r;
-      if (!value(r) || r.find('=') == std::string::npos) return Fail("после --rate нужно ВАЛЮТА=КУРС");
-      const std::string currency = r.substr(0, r.find('=')), rate = r.substr(r.find('=') + 1);
-      if (!ReadRate(rate))
-        return Fail("--rate " + r + ": курс валюты " + currency + " должен быть числом больше нуля");
-      c.rates[Utf8ToCp1251(currency)] = rate;
-    } else if (a == "--dry-run" && (args[0] == "import-ics" || args[0] == "sync")) {
-      c.dryRun = true;
-    } else if (a == "--list-calendars" && args[0] == "sync") {
-      c.listCalendars = true;
-    } else if (a == "--confirm-deletions" && args[0] == "sync") {
-      c.confirmDeletions = true;
-    } else if ((a == "--send-unmatched" || a == "--keep-unmatched" || a == "--trash-unmatched") &&
-               args[0] == "sync") {
-      const std::string choice = a.substr(2, a.find("-unmatched") - 2);
-      if (!c.unmatched.empty() && c.unmatched != choice)
-        return Fail("--send-unmatched, --keep-unmatched и --trash-unmatched исключают друг друга");
-      c.unmatched = choice;
-    } else if (a == "--with-actions" && args[0] == "import-ics") {
-      c.withActions = true;
-    } else if (args[0] == "backup" && !a.empty() && a[0] != '-') {
-      c.words.push_back(a);  // list, or restore DAY [FILE...]
-    } else if (args[0] == "import-ics" && !a.empty() && a[0] != '-' && c.input.empty()) {
-      c.input = a;
-    } else if (a == "--output" && (args[0] == "export-ledger" || args[0] == "export-ics")) {
-      if (!value(c.output)) return Fail("после --output нужен файл");
-    } else if (a == "--no-journal" && args[0] == "collect") {
-      c.options.includeJournal = false;
-    } else if (a == "--autodel" && args[0] == "collect") {
-      c.options.autoDelete = true;
-    } else if (a == "--raw" && args[0] == "collect") {
-      c.raw = true;
-    } else {
-      return Fail("неизвестный параметр «" + a + "»; см. messctl --help");
-    }
+};
+
+// An option every command may have; kNotMine for any other.
+int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Command& c, Place& place) {
+  const std::string& a = args[i];
+  auto value = [&](std::string& target) {
+    if (i + 1 >= args.size()) return false;
+    target = args[++i];
+    return true;
+  };
+  if (a == "--root") return value(place.root) ? kRead : Fail("после --root нужна папка");
+  if (a == "--user") return value(place.user) ? kRead : Fail("после --user нужно имя");
+  if (a == "--from") return value(c.from) ? kRead : Fail("после --from нужна дата ДД.ММ.ГГГГ");
+  if (a == "--to") return value(c.to) ? kRead : Fail("после --to нужна дата ДД.ММ.ГГГГ");
+  if (a == "--output" && (c.name == "export-ledger" || c.name == "export-ics"))
+    return value(c.output) ? kRead : Fail("после --output нужен файл");
+  if (a == "--rate" && c.name == "report") {
+    std::string r;
+    if (!value(r) || r.find('=') == std::string::npos) return Fail("после --rate нужно ВАЛЮТА=КУРС");
+    const std::string currency = r.substr(0, r.find('=')), rate = r.substr(r.find('=') + 1);
+    if (!ReadRate(rate))
+      return Fail("--rate " + r + ": курс валюты " + currency + " должен быть числом больше нуля");
+    c.rates[Utf8ToCp1251(currency)] = rate;
+    return kRead;
   }
-  // By default the root is the folder of messctl itself, as for mess.
-  if (root.empty()) {
-    std::error_code ec;
-    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-    if (root.empty()) return Fail("не найдена папка программы; задайте --root");
-  }
-  if ((args[0] == "balances" || args[0] == "report") && (c.from.empty() || c.to.empty()))
-    return Fail(args[0] + ": нужны --from и --to");
+  return kNotMine;
+}
+
+// A switch or word of one command; kNotMine for any other.
+int ReadCommandOption(const std::string& a, Command& c) {
+  const std::string& n = c.name;
+  const bool word = !a.empty() && a[0] != '-';
+  if (a == "--dry-run" && (n == "import-ics" || n == "sync")) c.dryRun = true;
+  else if (a == "--list-calendars" && n == "sync") c.listCalendars = true;
+  else if (a == "--confirm-deletions" && n == "sync") c.confirmDeletions = true;
+  else if ((a == "--send-unmatched" || a == "--keep-unmatched" || a == "--trash-unmatched") && n == "sync") {
+    const std::string choice = a.substr(2, a.find("-unmatched") - 2);
+    if (!c.unmatched.empty() && c.unmatched != choice)
+      return Fail("--send-unmatched, --keep-unmatched и --trash-unmatched исключают друг друга");
+    c.unmatched = choice;
+  } else if (a == "--with-actions" && n == "import-ics") c.withActions = true;
+  else if (n == "backup" && word) c.words.push_back(a);  // list, or restore DAY [FILE...]
+  else if (n == "import-ics" && word && c.input.empty()) c.input = a;
+  else if (a == "--no-journal" && n == "collect") c.options.includeJournal = false;
+  else if (a == "--autodel" && n == "collect") c.options.autoDelete = true;
+  else if (a == "--raw" && n == "collect") c.raw = true;
+  else return kNotMine;
+  return kRead;
+}
+
+// The period of --from and --to; today when not given.
+int ReadPeriod(Command& c) {
+  if ((c.name == "balances" || c.name == "report") && (c.from.empty() || c.to.empty()))
+    return Fail(c.name + ": нужны --from и --to");
   auto parseDate = [](const std::string& text, DateTime& d) {
     const Reading<DayNumber> day = ReadDay(text);
     if (day) d = static_cast<double>(*day);
@@ -191,15 +178,26 @@ int ReadCommand(int argc, char** argv, Command& command) {
   if (!c.from.empty() && !parseDate(c.from, c.first)) return Fail("неверная дата: «" + c.from + "»");
   c.last = c.first;
   if (!c.to.empty() && !parseDate(c.to, c.last)) return Fail("неверная дата: «" + c.to + "»");
-  if (c.last < c.first && !(args[0] == "export-ledger" && c.from.empty())) return Fail("--to раньше, чем --from");
+  if (c.last < c.first && !(c.name == "export-ledger" && c.from.empty())) return Fail("--to раньше, чем --from");
+  return kRead;
+}
 
+// The root folder and the user, which must both be there.
+int ReadPlace(Command& c, Place place) {
+  std::string& root = place.root;
+  // By default the root is the folder of messctl itself, as for mess.
+  if (root.empty()) {
+    std::error_code ec;
+    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    if (root.empty()) return Fail("не найдена папка программы; задайте --root");
+  }
   // Paths are cp1251 texts: a letter outside the code page would name another folder.
-  for (const std::string* text : {&root, &user})
+  for (const std::string* text : {&root, &place.user})
     if (const std::string letter = FirstCharOutsideCp1251(*text); !letter.empty())
       return Fail("в «" + *text + "» есть буква «" + letter + "», которой нет в кодировке 1251");
   c.root = shell::NormalizeRoot(Utf8ToCp1251(root));
   if (!DirExists(c.root)) return Fail("нет корневой папки «" + root + "»");
-  c.user = Utf8ToCp1251(user);
+  c.user = Utf8ToCp1251(place.user);
   if (c.user.empty())
     c.user =
         ReadIniString(shell::ShellSettingsFile(c.root), shell::kActiveUser.section, shell::kActiveUser.key, "");
@@ -207,7 +205,38 @@ int ReadCommand(int argc, char** argv, Command& command) {
   if (!DirExists(shell::DataDir(c.root, c.user)))
     return Fail("нет пользователя «" + Cp1251ToUtf8(c.user) + "» в " + root + " (нет папки " +
                 FsPath(shell::DataDir(c.root, c.user)) + ")");
-  return -1;
+  return kRead;
+}
+
+bool KnownCommand(const std::string& name) {
+  for (const char* known :
+       {"collect", "balances", "report", "export-ledger", "backup", "export-ics", "import-ics", "sync"})
+    if (name == known) return true;
+  return false;
+}
+
+}  // namespace
+
+int ReadCommand(int argc, char** argv, Command& command) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (args.empty()) return Fail("нужна команда; см. messctl --help");
+  if (!KnownCommand(args[0])) return Fail("неизвестная команда «" + args[0] + "»; см. messctl --help");
+  Command& c = command;
+  c.name = args[0];
+  Place place;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    int status = ReadCommonOption(args, i, c, place);
+    if (status == kNotMine) status = ReadCommandOption(args[i], c);
+    if (status == kNotMine) return Fail("неизвестный параметр «" + args[i] + "»; см. messctl --help");
+    if (status != kRead) return status;
+  }
+  if (const int status = ReadPeriod(c); status != kRead) return status;
+  return ReadPlace(c, place);
 }
 
 }  // namespace krav::messctl
