@@ -80,7 +80,21 @@ TAddMessDlg::TAddMessDlg(const ProgramContext& context, const std::string& opene
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  // The header panel.
+  layout->addWidget(buildHeader());
+  notebook_ = new QStackedWidget(this);
+  notebook_->setObjectName("Notebook1");
+  notebook_->addWidget(buildKindPage());
+  notebook_->addWidget(buildRecurrencePage());
+  notebook_->addWidget(buildSimplePage());
+  notebook_->addWidget(buildReminderPage());
+  notebook_->addWidget(buildOperationPage());
+  layout->addWidget(notebook_, 1);
+  layout->addWidget(buildBottom());
+  openState(openedRecord, editable);
+  present();
+}
+
+QWidget* TAddMessDlg::buildHeader() {
   auto* header = new QWidget(this);
   header->setObjectName("Panel7");
   auto* h = new QGridLayout(header);
@@ -99,24 +113,22 @@ TAddMessDlg::TAddMessDlg(const ProgramContext& context, const std::string& opene
   h->addWidget(text, 1, 0);
   h->addWidget(picture, 0, 1, 2, 1);
   h->setColumnStretch(0, 1);
-  layout->addWidget(header);
+  return header;
+}
 
-  notebook_ = new QStackedWidget(this);
-  notebook_->setObjectName("Notebook1");
-  notebook_->addWidget(buildKindPage());
-  auto* recurrencePage = new QWidget(notebook_);
-  auto* rv = new QVBoxLayout(recurrencePage);
-  rv->setContentsMargins(0, 0, 0, 0);
-  rv->setSpacing(0);
-  rv->addWidget(band("Caption20002", "Установка регулярности и числа повторений", recurrencePage));
-  recurrence_ = new RecurrencePage(recurrencePage);
-  rv->addWidget(recurrence_, 1);
-  notebook_->addWidget(recurrencePage);
-  notebook_->addWidget(buildSimplePage());
-  notebook_->addWidget(buildReminderPage());
-  notebook_->addWidget(buildOperationPage());
-  layout->addWidget(notebook_, 1);
+QWidget* TAddMessDlg::buildRecurrencePage() {
+  auto* page = new QWidget(notebook_);
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  v->addWidget(band("Caption20002", "Установка регулярности и числа повторений", page));
+  recurrence_ = new RecurrencePage(page);
+  v->addWidget(recurrence_, 1);
+  connect(recurrence_, &RecurrencePage::edited, this, &TAddMessDlg::showNextOccurrences);
+  return page;
+}
 
+QWidget* TAddMessDlg::buildBottom() {
   auto* bottom = new QWidget(this);
   bottom->setObjectName("Panel1");
   auto* b = new QHBoxLayout(bottom);
@@ -130,15 +142,17 @@ TAddMessDlg::TAddMessDlg(const ProgramContext& context, const std::string& opene
   b->addStretch();
   b->addWidget(doneButton_);
   b->addWidget(closeButton_);
-  layout->addWidget(bottom);
   connect(backButton_, &QPushButton::clicked, this, &TAddMessDlg::back);
   connect(nextButton_, &QPushButton::clicked, this, &TAddMessDlg::next);
   connect(doneButton_, &QPushButton::clicked, this, &TAddMessDlg::finish);
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  return bottom;
+}
 
+// The editor's state of the opened record (none: a new one), shown.
+void TAddMessDlg::openState(const std::string& openedRecord, bool editable) {
   state_ = OpenRecord(openedRecord, editable, commands_);
   opened_ = state_;
-  connect(recurrence_, &RecurrencePage::edited, this, &TAddMessDlg::showNextOccurrences);
   setWindowTitle(U(state_.mode == EditorMode::New    ? "Новая запись"
                    : state_.mode == EditorMode::Edit ? "Редактирование записи"
                                                      : "Просмотр записи"));
@@ -152,7 +166,6 @@ TAddMessDlg::TAddMessDlg(const ProgramContext& context, const std::string& opene
     for (QWidget* w : findChildren<QComboBox*>()) w->setEnabled(false);
     closeButton_->setEnabled(true);
   }
-  present();
 }
 
 QWidget* TAddMessDlg::band(const char* name, const char* title, QWidget* page) {

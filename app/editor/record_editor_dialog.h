@@ -60,6 +60,10 @@ class TAddMessDlg : public QDialog {
   const Lines& operations() const { return operations_; }
 
  private:
+  QWidget* buildHeader();
+  QWidget* buildRecurrencePage();
+  QWidget* buildBottom();
+  void openState(const std::string& openedRecord, bool editable);
   QWidget* buildKindPage();
   QWidget* buildSimplePage();
   QWidget* buildReminderPage();

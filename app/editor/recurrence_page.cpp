@@ -46,6 +46,23 @@ QImage RecurrenceBackground(int width, int height) {
 
 RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
   setObjectName("RecurrencePage");
+  buildRepetitions();
+  buildParameters();
+  buildRangePanel();
+  buildRangeChoices();
+  next_ = new QLabel(this);
+  next_->setObjectName("NextOccurrences");
+  next_->setTextFormat(Qt::PlainText);
+  next_->setWordWrap(true);
+  next_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  tellEveryEdit();
+  built_ = true;
+  updateUnits();
+  applyLayout();
+}
+
+// The six repetitions, one-time first and chosen.
+void RecurrencePage::buildRepetitions() {
   const char* const names[] = {"RadioButton5", "RadioButton7",  "RadioButton8",
                                "RadioButton9", "RadioButton10", "RadioButton6"};
   for (int code = kOnce; code <= kInterval; ++code) {
@@ -57,7 +74,10 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
     });
   }
   repetitions_[0]->setChecked(true);
+}
 
+// The parameter of each repetition, on its stair.
+void RecurrencePage::buildParameters() {
   const int once = kTop, weekly = kTop + 2 * kRow, monthly = kTop + 3 * kRow, yearly = kTop + 4 * kRow,
             interval = kTop + 5 * kRow;
   onceDate_ = DateField("MaskEdit5", U("Дата одноразового события"), this);
@@ -92,6 +112,10 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
   yearDay_->setGeometry(kParamX, yearly, 60, 22);
   parameters_[kYearly] = {yearDay_};
 
+  buildIntervalFields(interval);
+}
+
+void RecurrencePage::buildIntervalFields(int interval) {
   const char* const spinNames[] = {"SpinEdit20001", "SpinEdit20002", "SpinEdit20003"};
   const char* const spinLabels[] = {"Дней", "Часов", "Минут"};
   const int maxima[] = {99, 23, 59};
@@ -109,8 +133,10 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
     parameters_[kInterval].push_back(word);
     connect(spin, &QSpinBox::valueChanged, this, &RecurrencePage::updateUnits);
   }
+}
 
-  // The range panel.
+// The range panel: its title, the start date and time.
+void RecurrencePage::buildRangePanel() {
   rangePanel_ = new QWidget(this);
   rangePanel_->setObjectName("Panel2");
   rangePanel_->setGeometry(0, kTop + 6 * kRow + 2, 511, 118);
@@ -130,7 +156,10 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
   auto* now = NowButton("SpeedButton13", startTime_, rangePanel_, false);
   now->move(startTime_->x() + 60, 21);
   intervalStart_ = {startTime_, now};
+}
 
+// No limit, a count, or an end date.
+void RecurrencePage::buildRangeChoices() {
   const char* const rangeNames[] = {"RadioButton11", "RadioButton12", "RadioButton13"};
   for (int i = 0; i < 3; ++i) {
     auto* r = new QRadioButton(FromCp1251(RangeLabel(kEndless + i, false)), rangePanel_);
@@ -158,13 +187,10 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
   auto* endCalendar = CalendarButton("SpeedButton6", endDate_, rangePanel_, false);
   endCalendar->move(endToday->x() + endToday->sizeHint().width() + 4, 94);
   rangeParameters_[2] = {endDate_, endToday, endCalendar};
+}
 
-  next_ = new QLabel(this);
-  next_->setObjectName("NextOccurrences");
-  next_->setTextFormat(Qt::PlainText);
-  next_->setWordWrap(true);
-  next_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  // Every change of the page is told, for the next occurrences.
+// Every change of the page is told, for the next occurrences.
+void RecurrencePage::tellEveryEdit() {
   for (QLineEdit* e : findChildren<QLineEdit*>())
     connect(e, &QLineEdit::textChanged, this, &RecurrencePage::edited);
   for (QSpinBox* s : findChildren<QSpinBox*>()) connect(s, &QSpinBox::valueChanged, this, &RecurrencePage::edited);
@@ -172,10 +198,6 @@ RecurrencePage::RecurrencePage(QWidget* parent) : QWidget(parent) {
     connect(c, &QComboBox::currentIndexChanged, this, &RecurrencePage::edited);
   for (QRadioButton* r : findChildren<QRadioButton*>())
     connect(r, &QRadioButton::toggled, this, &RecurrencePage::edited);
-
-  built_ = true;
-  updateUnits();
-  applyLayout();
 }
 
 void RecurrencePage::showNext(const QString& text) {

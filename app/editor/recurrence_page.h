@@ -47,6 +47,12 @@ class RecurrencePage : public QWidget {
   void edited();
 
  private:
+  void buildRepetitions();
+  void buildParameters();
+  void buildIntervalFields(int y);
+  void buildRangePanel();
+  void buildRangeChoices();
+  void tellEveryEdit();
   QToolButton* quickButton(const char* name, QLineEdit* target, bool today);
   void updateUnits();
 
