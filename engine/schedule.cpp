@@ -105,19 +105,71 @@ std::string JoinSchedule(const ScheduleParts& p) {
   return out;
 }
 
+namespace {
+
+// Group C: the time of day of a day repetition ("21" at the computer's start).
+bool ParseTimeGroup(const ScheduleParts& p, Schedule& s) {
+  int minutes = 0;
+  if (p.timeKind == "21") s.timeText = {};
+  else if (p.timeKind == "22" && ParseTime(p.time, minutes)) s.timeText = p.time, s.timeMinute = minutes;
+  else return false;
+  return true;
+}
+
+// Group B: the start date and the limit.
+bool ParseRange(const ScheduleParts& p, Schedule& s) {
+  if (!p.ranged) return false;
+  const Reading<DayNumber> start = ReadDay(p.start);
+  if (!start) return false;
+  s.start = *start;
+  switch (TextToInt(p.limit)) {
+    case 12:
+      s.limit = Limit::Count;
+      s.count = TextToInt(p.limitValue);
+      return s.count >= 1;
+    case 13: {
+      s.limit = Limit::EndDate;
+      const Reading<DayNumber> end = ReadDay(p.limitValue);
+      if (end) s.endDay = *end;
+      return end.value.has_value();
+    }
+    default: return true;
+  }
+}
+
+// Group A's value of a repeating schedule.
+bool ParseRepetitionValue(const ScheduleParts& p, Schedule& s) {
+  const std::string_view value = p.value;
+  switch (s.repetition) {
+    case Repetition::Weekly: s.weekday = WeekdayFromName(value); return s.weekday != 0;
+    case Repetition::Monthly: s.monthDay = TextToInt(value); return s.monthDay >= 1 && s.monthDay <= 31;
+    case Repetition::Yearly:
+      s.yearDay = TextToInt(value.substr(0, std::min<std::size_t>(2, value.size())));
+      s.yearMonth = value.size() > 3 ? TextToInt(value.substr(3, 2)) : 0;
+      // Valid in a leap year: 31.02 matches no day of any year.
+      return s.yearMonth >= 1 && s.yearMonth <= 12 && s.yearDay >= 1 &&
+             s.yearDay <= DaysInMonth(2000, s.yearMonth);
+    case Repetition::Interval: {
+      const std::int64_t days = TextToInt(p.value), hours = TextToInt(p.hours), minutes = TextToInt(p.minutes);
+      s.step = days * 1440 + hours * 60 + minutes;
+      int startTime = 0;
+      if (s.step < 1 || !ParseTime(p.startTime, startTime)) return false;
+      s.startMinute = s.start * 1440 + startTime;
+      return true;
+    }
+    default: return true;
+  }
+}
+
+}  // namespace
+
 std::optional<Schedule> ParseSchedule(std::string_view field) {
   const ScheduleParts p = SplitSchedule(field);
   Schedule s;
   const int code = TextToInt(p.repetition);
   if (code < 1 || code > 6) return std::nullopt;
   s.repetition = static_cast<Repetition>(code);
-
-  if (s.repetition != Repetition::Interval) {
-    int minutes = 0;
-    if (p.timeKind == "21") s.timeText = {};
-    else if (p.timeKind == "22" && ParseTime(p.time, minutes)) s.timeText = p.time, s.timeMinute = minutes;
-    else return std::nullopt;
-  }
+  if (s.repetition != Repetition::Interval && !ParseTimeGroup(p, s)) return std::nullopt;
   if (s.repetition == Repetition::Once) {
     s.onceDate = p.value;
     const Reading<DayNumber> day = ReadDay(s.onceDate);
@@ -125,54 +177,7 @@ std::optional<Schedule> ParseSchedule(std::string_view field) {
     s.onceDay = *day;
     return s;
   }
-
-  if (!p.ranged) return std::nullopt;
-  const Reading<DayNumber> start = ReadDay(p.start);
-  if (!start) return std::nullopt;
-  s.start = *start;
-  switch (TextToInt(p.limit)) {
-    case 12:
-      s.limit = Limit::Count;
-      s.count = TextToInt(p.limitValue);
-      if (s.count < 1) return std::nullopt;
-      break;
-    case 13:
-      s.limit = Limit::EndDate;
-      if (const Reading<DayNumber> end = ReadDay(p.limitValue); end) s.endDay = *end;
-      else return std::nullopt;
-      break;
-    default: break;
-  }
-
-  const std::string_view value = p.value;
-  switch (s.repetition) {
-    case Repetition::Weekly:
-      s.weekday = WeekdayFromName(value);
-      if (s.weekday == 0) return std::nullopt;
-      break;
-    case Repetition::Monthly:
-      s.monthDay = TextToInt(value);
-      if (s.monthDay < 1 || s.monthDay > 31) return std::nullopt;
-      break;
-    case Repetition::Yearly:
-      s.yearDay = TextToInt(value.substr(0, std::min<std::size_t>(2, value.size())));
-      s.yearMonth = value.size() > 3 ? TextToInt(value.substr(3, 2)) : 0;
-      // Valid in a leap year: 31.02 matches no day of any year.
-      if (s.yearMonth < 1 || s.yearMonth > 12 || s.yearDay < 1 || s.yearDay > DaysInMonth(2000, s.yearMonth))
-        return std::nullopt;
-      break;
-    case Repetition::Interval: {
-      const std::int64_t days = TextToInt(p.value);
-      const std::int64_t hours = TextToInt(p.hours);
-      const std::int64_t mins = TextToInt(p.minutes);
-      s.step = days * 1440 + hours * 60 + mins;
-      int startTime = 0;
-      if (s.step < 1 || !ParseTime(p.startTime, startTime)) return std::nullopt;
-      s.startMinute = s.start * 1440 + startTime;
-      break;
-    }
-    default: break;
-  }
+  if (!ParseRange(p, s) || !ParseRepetitionValue(p, s)) return std::nullopt;
   return s;
 }
 
