@@ -63,72 +63,59 @@ std::string CheckSchedule(std::string_view field) {
   return {};
 }
 
+// An action's field: "P" and the program, or "C" and the command; why not.
+std::string ReadAction(std::string_view field, PlannerRecord& rec) {
+  const std::string_view type = FieldView(field, kSep2, 1);
+  const std::size_t at = field.find(kSep2);
+  rec.action = at == std::string_view::npos ? std::string() : std::string(field.substr(at + 1));
+  if (type == "P") {
+    rec.actionType = PlannerRecord::ActionType::Program;
+    if (HasAny(rec.action, kAllSeparators)) return Ru("разделитель внутри пути программы");
+    if (ActionProgram(rec).empty()) return Ru("действие без программы");
+    return {};
+  }
+  if (type == "C") {
+    rec.actionType = PlannerRecord::ActionType::Command;
+    return rec.action.empty() ? Ru("действие без команды") : std::string();
+  }
+  return Ru("действие — ни программа, ни команда");
+}
+
+// The kind, the number of fields and the separators of a line; why not.
+std::string CheckShape(std::string_view line, PlannerRecord& rec) {
+  if (HasAny(line, kLineBreaks) || HasAny(line, "\x04"))
+    return Ru("в записи перевод строки или разделитель частей");
+  const std::string_view kind = FieldView(line, kSep3, 1);
+  if (kind == "3") rec.kind = PlannerRecord::Kind::Reminder;
+  else if (kind == "4") rec.kind = PlannerRecord::Kind::Action;
+  else return Ru("не напоминание и не действие");
+  // A reminder has three fields (a fourth, empty one is tolerated); an action four.
+  const auto separators = std::count(line.begin(), line.end(), kSep3);
+  const bool fieldsFit = rec.kind == PlannerRecord::Kind::Action
+                             ? separators == 3
+                             : separators == 2 || (separators == 3 && FieldView(line, kSep3, 4).empty());
+  return fieldsFit ? std::string() : Ru("в записи не то число полей");
+}
+
+// Why a line is no record; empty when `rec` holds it.
+std::string Read(std::string_view line, PlannerRecord& rec) {
+  if (std::string why = CheckShape(line, rec); !why.empty()) return why;
+  rec.schedule = GetField(line, kSep3, 2);
+  rec.text = GetField(line, kSep3, 3);
+  if (HasAny(rec.schedule, "\x03\x04")) return Ru("разделитель внутри расписания");
+  if (HasAny(rec.text, kAllSeparators)) return Ru("разделитель внутри текста");
+  if (std::string why = CheckSchedule(rec.schedule); !why.empty()) return why;
+  if (rec.kind == PlannerRecord::Kind::Action) return ReadAction(FieldView(line, kSep3, 4), rec);
+  return {};
+}
+
 }  // namespace
 
 RecordReading ReadRecord(std::string_view line) {
   RecordReading r;
-  if (HasAny(line, kLineBreaks) || HasAny(line, "\x04")) {
-    r.why = Ru("в записи перевод строки или разделитель частей");
-    return r;
-  }
-  const std::string_view kind = FieldView(line, kSep3, 1);
   PlannerRecord rec;
-  if (kind == "3") rec.kind = PlannerRecord::Kind::Reminder;
-  else if (kind == "4") rec.kind = PlannerRecord::Kind::Action;
-  else {
-    r.why = Ru("не напоминание и не действие");
-    return r;
-  }
-  const bool action = rec.kind == PlannerRecord::Kind::Action;
-  // A reminder has three fields (a fourth, empty one is tolerated); an action four.
-  const auto separators = std::count(line.begin(), line.end(), kSep3);
-  const bool fieldsFit =
-      action ? separators == 3 : separators == 2 || (separators == 3 && FieldView(line, kSep3, 4).empty());
-  if (!fieldsFit) {
-    r.why = Ru("в записи не то число полей");
-    return r;
-  }
-  rec.schedule = GetField(line, kSep3, 2);
-  rec.text = GetField(line, kSep3, 3);
-  if (HasAny(rec.schedule, "\x03\x04")) {
-    r.why = Ru("разделитель внутри расписания");
-    return r;
-  }
-  if (HasAny(rec.text, kAllSeparators)) {
-    r.why = Ru("разделитель внутри текста");
-    return r;
-  }
-  if (std::string why = CheckSchedule(rec.schedule); !why.empty()) {
-    r.why = std::move(why);
-    return r;
-  }
-  if (action) {
-    const std::string field = GetField(line, kSep3, 4);
-    const std::string_view type = FieldView(field, kSep2, 1);
-    const std::size_t at = field.find(kSep2);
-    rec.action = at == std::string::npos ? std::string() : field.substr(at + 1);
-    if (type == "P") {
-      rec.actionType = PlannerRecord::ActionType::Program;
-      if (HasAny(rec.action, kAllSeparators)) {
-        r.why = Ru("разделитель внутри пути программы");
-        return r;
-      }
-      if (ActionProgram(rec).empty()) {
-        r.why = Ru("действие без программы");
-        return r;
-      }
-    } else if (type == "C") {
-      rec.actionType = PlannerRecord::ActionType::Command;
-      if (rec.action.empty()) {
-        r.why = Ru("действие без команды");
-        return r;
-      }
-    } else {
-      r.why = Ru("действие — ни программа, ни команда");
-      return r;
-    }
-  }
-  r.record = std::move(rec);
+  r.why = Read(line, rec);
+  if (r.why.empty()) r.record = std::move(rec);
   return r;
 }
 
