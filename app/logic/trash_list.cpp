@@ -81,15 +81,12 @@ std::string HomeOf(const std::string& line, const std::string& dataDir) {
   return {};
 }
 
-}  // namespace
-
-TrashChange RestoreTrashRows(const std::vector<TrashRow>& rows, const std::string& root, const std::string& user) {
-  TrashChange result;
-  const std::string dataDir = shell::DataDir(root, user);
-  const std::string trashFile = shell::TrashFile(dataDir);
-  // The home files, then the trash: lines are added before they leave it.
+// The files that marked rows go back to, the trash last; fileOfRow gives
+// each row's file plus one (0: not restored; its home is unknown).
+std::vector<FileToUpdate> RestoreFiles(const std::vector<TrashRow>& rows, const std::string& dataDir,
+                                       std::vector<std::size_t>& fileOfRow, TrashChange& result) {
   std::vector<FileToUpdate> files;
-  std::vector<std::size_t> fileOfRow(rows.size(), 0);
+  fileOfRow.assign(rows.size(), 0);
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (!rows[row].marked) continue;
     const std::string home = HomeOf(rows[row].deletedLine, dataDir);
@@ -100,50 +97,70 @@ TrashChange RestoreTrashRows(const std::vector<TrashRow>& rows, const std::strin
     std::size_t f = 0;
     while (f < files.size() && files[f].path != home) ++f;
     if (f == files.size()) files.push_back({home});
-    fileOfRow[row] = f + 1;  // 0: not restored
+    fileOfRow[row] = f + 1;
   }
-  if (files.empty()) return result;
-  const std::size_t trashAt = files.size();
-  files.push_back({trashFile, WhenEmpty::Delete});
-  ForceDir(shell::JournalDir(dataDir));
+  if (!files.empty()) files.push_back({shell::TrashFile(dataDir), WhenEmpty::Delete});
+  return files;
+}
 
+// The trash line of a row: at its own place when still there, else the
+// first equal one not taken; trash.size() when it has gone.
+std::size_t FindInTrash(const Lines& trash, std::size_t row, const std::string& line,
+                        const std::set<std::size_t>& taken) {
+  if (row < trash.size() && !taken.count(row) && trash[row] == line) return row;
+  for (std::size_t i = 0; i < trash.size(); ++i)
+    if (!taken.count(i) && trash[i] == line) return i;
+  return trash.size();
+}
+
+// Moves the marked rows from the trash (the last of `lines`) to their home
+// files; false when none was there any more.
+bool MoveHome(const std::vector<TrashRow>& rows, const std::vector<std::size_t>& fileOfRow,
+              std::vector<Lines>& lines, TrashChange& result, Lines& operations) {
+  Lines& trash = lines.back();
+  result.removed = result.missing = result.alreadyThere = 0;
+  operations.clear();
+  std::set<std::size_t> taken;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (fileOfRow[row] == 0) continue;
+    const std::size_t at = FindInTrash(trash, row, rows[row].trashLine, taken);
+    if (at == trash.size()) {
+      ++result.missing;
+      continue;
+    }
+    taken.insert(at);
+    Lines& home = lines[fileOfRow[row] - 1];
+    if (std::find(home.begin(), home.end(), rows[row].deletedLine) != home.end()) {
+      ++result.alreadyThere;
+      continue;
+    }
+    home.push_back(rows[row].deletedLine);
+    operations.push_back(rows[row].deletedLine);
+    ++result.removed;
+  }
+  if (taken.empty()) return false;
+  Lines kept;
+  for (std::size_t i = 0; i < trash.size(); ++i)
+    if (!taken.count(i)) kept.push_back(trash[i]);
+  trash = std::move(kept);
+  return true;
+}
+
+}  // namespace
+
+TrashChange RestoreTrashRows(const std::vector<TrashRow>& rows, const std::string& root, const std::string& user) {
+  TrashChange result;
+  const std::string dataDir = shell::DataDir(root, user);
+  // The home files, then the trash: lines are added before they leave it.
+  std::vector<std::size_t> fileOfRow;
+  std::vector<FileToUpdate> files = RestoreFiles(rows, dataDir, fileOfRow, result);
+  if (files.empty()) return result;
+  ForceDir(shell::JournalDir(dataDir));
   Lines operations;  // the restored lines, for the accounting mark
   std::string failed;
   const bool ok = UpdateFiles(
       dataDir, files,
-      [&](std::vector<Lines>& lines) {
-        Lines& trash = lines[trashAt];
-        result.removed = result.missing = result.alreadyThere = 0;
-        operations.clear();
-        std::set<std::size_t> taken;
-        for (std::size_t row = 0; row < rows.size(); ++row) {
-          if (fileOfRow[row] == 0) continue;
-          std::size_t at = trash.size();
-          if (row < trash.size() && !taken.count(row) && trash[row] == rows[row].trashLine) at = row;
-          for (std::size_t i = 0; at == trash.size() && i < trash.size(); ++i)
-            if (!taken.count(i) && trash[i] == rows[row].trashLine) at = i;
-          if (at == trash.size()) {
-            ++result.missing;
-            continue;
-          }
-          taken.insert(at);
-          Lines& home = lines[fileOfRow[row] - 1];
-          if (std::find(home.begin(), home.end(), rows[row].deletedLine) != home.end()) {
-            ++result.alreadyThere;
-            continue;
-          }
-          home.push_back(rows[row].deletedLine);
-          operations.push_back(rows[row].deletedLine);
-          ++result.removed;
-        }
-        if (taken.empty()) return false;
-        Lines kept;
-        for (std::size_t i = 0; i < trash.size(); ++i)
-          if (!taken.count(i)) kept.push_back(trash[i]);
-        trash = std::move(kept);
-        return true;
-      },
-      &failed);
+      [&](std::vector<Lines>& lines) { return MoveHome(rows, fileOfRow, lines, result, operations); }, &failed);
   if (!ok) {
     result.removed = 0;
     result.error = Ru("Файл ") + failed + Ru(" не удалось прочитать или записать; ничего не восстановлено.");
