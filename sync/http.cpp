@@ -133,33 +133,22 @@ HttpClient::~HttpClient() {
   if (handle_->curl) curl_easy_cleanup(handle_->curl);
 }
 
-HttpResponse HttpClient::request(const std::string& method, const std::string& url,
-                                 const std::map<std::string, std::string>& headers, const std::string& body) {
-  HttpResponse r;
-  CURL* c = handle_->curl;
-  if (!c) {
-    r.error = "libcurl не запустилась";
-    return r;
-  }
+std::string HttpClient::refusal(const std::string& url) const {
+  if (!handle_->curl) return "libcurl не запустилась";
   const UrlParts parts = Split(url);
-  if (parts.scheme != "http" && parts.scheme != "https") {
-    r.error = "адрес должен начинаться с http:// или https://";
-    return r;
-  }
-  if (!login_.empty() && !allowInsecure_ && !TransportIsSafe(url)) {
-    r.error =
-        "пароль не отправляется открытым текстом по http на другой компьютер: нужен https "
-        "(или [Sync] AllowInsecure=1)";
-    return r;
-  }
-  if (!origin_.empty() && OriginOf(url) != origin_) {
-    r.error = "адрес " + parts.origin + " — не сервер календаря " + origin_ + ": запрос не отправлен";
-    return r;
-  }
-  if (stopped()) {
-    r.error = cancel_ && cancel_->load() ? "прервано" : "синхронизация длилась слишком долго и прервана";
-    return r;
-  }
+  if (parts.scheme != "http" && parts.scheme != "https") return "адрес должен начинаться с http:// или https://";
+  if (!login_.empty() && !allowInsecure_ && !TransportIsSafe(url))
+    return "пароль не отправляется открытым текстом по http на другой компьютер: нужен https "
+           "(или [Sync] AllowInsecure=1)";
+  if (!origin_.empty() && OriginOf(url) != origin_)
+    return "адрес " + parts.origin + " — не сервер календаря " + origin_ + ": запрос не отправлен";
+  if (stopped()) return cancel_ && cancel_->load() ? "прервано" : "синхронизация длилась слишком долго и прервана";
+  return {};
+}
+
+curl_slist* HttpClient::prepare(const std::string& method, const std::string& url,
+                                const std::map<std::string, std::string>& headers, const std::string& body) {
+  CURL* c = handle_->curl;
   curl_easy_reset(c);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
@@ -188,6 +177,16 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   // No "Expect: 100-continue" round trip before a body.
   list = curl_slist_append(list, "Expect:");
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+  return list;
+}
+
+HttpResponse HttpClient::request(const std::string& method, const std::string& url,
+                                 const std::map<std::string, std::string>& headers, const std::string& body) {
+  HttpResponse r;
+  r.error = refusal(url);
+  if (!r.error.empty()) return r;
+  CURL* c = handle_->curl;
+  curl_slist* list = prepare(method, url, headers, body);
   Body answer{r.body};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct curl_slist;
+
 namespace krav::sync {
 
 // The largest answer read: a longer one is refused, so that what a server
@@ -49,6 +51,11 @@ class HttpClient {
   bool stopped() const;
 
  private:
+  // Why a request to `url` is not sent; empty when it may be.
+  std::string refusal(const std::string& url) const;
+  // The handle set up for one request; the header list is the caller's to free.
+  curl_slist* prepare(const std::string& method, const std::string& url,
+                      const std::map<std::string, std::string>& headers, const std::string& body);
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::string login_, password_;
