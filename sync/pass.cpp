@@ -103,6 +103,9 @@ class Pass {
  private:
   bool read();
   bool fetchRemote();
+  bool listRemote(std::vector<RemoteItem>& listing);
+  bool fetchKnown(const std::vector<RemoteItem>& listing, std::set<std::string>& known);
+  bool fetchNew(const std::vector<RemoteItem>& listing, const std::set<std::string>& known);
   void decide();
   void decideEntry(std::size_t i);
   void serverDeleted(SyncEntry& e, const std::string& cur, Side local);
@@ -222,13 +225,19 @@ bool Pass::read() {
 }
 
 bool Pass::fetchRemote() {
+  std::vector<RemoteItem> listing;
+  std::set<std::string> known;
+  return listRemote(listing) && fetchKnown(listing, known) && fetchNew(listing, known);
+}
+
+// What the calendar holds now, by href: from the changes since the last
+// pass where the server keeps them, else from its whole listing.
+bool Pass::listRemote(std::vector<RemoteItem>& listing) {
   std::string error;
-  // What the calendar holds now, by href: from the changes since the last
-  // pass where the server keeps them, else from its whole listing.
   std::map<std::string, std::string> etags;
   bool incremental = false;
-  std::vector<RemoteItem> written;
   if (!state_.token.empty()) {
+    std::vector<RemoteItem> written;
     std::vector<std::string> removed;
     switch (calendar_.changes(state_.token, written, removed, token_, error)) {
       case CalendarCollection::Since::Failed: return fail(PassResult::ServerFailed, error);
@@ -242,19 +251,22 @@ bool Pass::fetchRemote() {
         break;
     }
   }
-  std::vector<RemoteItem> listing;
-  if (!incremental) {
-    if (!calendar_.list(listing, error, &token_)) return fail(PassResult::ServerFailed, error);
-    for (const auto& item : listing) etags[item.href] = item.etag;
-  } else {
-    for (const auto& [href, etag] : etags) listing.push_back({href, etag});
-  }
+  if (!incremental) return calendar_.list(listing, error, &token_) || fail(PassResult::ServerFailed, error);
+  for (const auto& [href, etag] : etags) listing.push_back({href, etag});
+  return true;
+}
+
+// The events the state knows: each one asked for that the listing does
+// not show unchanged.
+bool Pass::fetchKnown(const std::vector<RemoteItem>& listing, std::set<std::string>& known) {
+  std::map<std::string, std::string> etags;
+  for (const auto& item : listing) etags[item.href] = item.etag;
   const std::size_t n = state_.entries.size();
   remote_.assign(n, Side::Same);
   remoteEtag_.assign(n, {});
   fetched_.assign(n, {});
   fetchedText_.assign(n, {});
-  std::set<std::string> known;
+  std::string error;
   for (std::size_t i = 0; i < n; ++i) {
     const SyncEntry& e = state_.entries[i];
     if (e.offServer()) continue;  // nothing of it is on the server
@@ -280,6 +292,12 @@ bool Pass::fetchRemote() {
       default: return fail(PassResult::ServerFailed, error);
     }
   }
+  return true;
+}
+
+// The events new to the state.
+bool Pass::fetchNew(const std::vector<RemoteItem>& listing, const std::set<std::string>& known) {
+  std::string error;
   for (const auto& item : listing) {
     listedHrefs_.insert(item.href);
     if (known.count(item.href)) continue;
