@@ -85,19 +85,7 @@ bool ShellHost::start() {
     log(QString::fromStdString(why));
     return false;
   }
-  // One host per root, however the root is spelled: the mutex is named after
-  // the root's real path.
-  ForceDir(root_);
-  char real[PATH_MAX];
-  const std::string fsRoot = FsPath(root_);
-  const std::string key = ::realpath(fsRoot.c_str(), real) ? std::string(real) : fsRoot;
-  const QByteArray id = QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha1).toHex();
-  mutex_ = std::make_unique<NamedMutex>("shellhost-" + id.left(16).toStdString());
-  if (!mutex_->owned()) {
-    log(QStringLiteral("another host already runs on %1").arg(FromCp1251(root_)));
-    alreadyRunning_ = true;
-    return false;
-  }
+  if (!takeRoot()) return false;
   const std::string settings = shell::ShellSettingsFile(root_);
   if (!IniFileIntact(settings)) {
     log(QStringLiteral(
@@ -106,51 +94,76 @@ bool ShellHost::start() {
     return false;
   }
   prepareRoot();
+  openWindow();
+  startPlugin();
+  lastIndicator_ = newMessages();
+  emit indicatorChanged(lastIndicator_);
+  watchRecords();
+  timer_.start(1000);
+  startSync();
+  running_ = true;
+  return true;
+}
+
+// One host per root, however the root is spelled: the mutex is named after
+// the root's real path.
+bool ShellHost::takeRoot() {
+  ForceDir(root_);
+  char real[PATH_MAX];
+  const std::string fsRoot = FsPath(root_);
+  const std::string key = ::realpath(fsRoot.c_str(), real) ? std::string(real) : fsRoot;
+  const QByteArray id = QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha1).toHex();
+  mutex_ = std::make_unique<NamedMutex>("shellhost-" + id.left(16).toStdString());
+  if (mutex_->owned()) return true;
+  log(QStringLiteral("another host already runs on %1").arg(FromCp1251(root_)));
+  alreadyRunning_ = true;
+  return false;
+}
+
+// The window the plug-in's messages come to, named in the settings.
+void ShellHost::openWindow() {
   window_ =
       std::make_unique<MessageWindow>([this](int m, std::int64_t w, std::int64_t l) { handleMessage(m, w, l); });
-  if (window_->valid()) {
-    if (!WriteIniString(shell::ShellSettingsFile(root_), shell::kShellWindow.section, shell::kShellWindow.key,
-                        std::to_string(window_->handle())))
-      log(QStringLiteral("the shell window could not be named in %1: the module cannot call it")
-              .arg(FromCp1251(shell::ShellSettingsFile(root_))));
-    notifier_ = std::make_unique<QSocketNotifier>(window_->fd(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { window_->dispatch(); });
-  } else {
+  if (!window_->valid()) {
     log(QStringLiteral("no message window: the plug-in's messages cannot reach the host"));
+    return;
   }
+  if (!WriteIniString(shell::ShellSettingsFile(root_), shell::kShellWindow.section, shell::kShellWindow.key,
+                      std::to_string(window_->handle())))
+    log(QStringLiteral("the shell window could not be named in %1: the module cannot call it")
+            .arg(FromCp1251(shell::ShellSettingsFile(root_))));
+  notifier_ = std::make_unique<QSocketNotifier>(window_->fd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { window_->dispatch(); });
+}
 
+// Loads the plug-in and starts it, after presenting what fell while no host polled.
+void ShellHost::startPlugin() {
   const std::string library = shell::PluginLibrary(root_);
-  if (!plugin_.load(FsPath(library))) {
+  if (!plugin_.load(FsPath(library)))
     log(QStringLiteral("plug-in not loaded: %1").arg(QString::fromStdString(plugin_.error())));
-  }
-  // What fell while no host polled: presented once, as missed.
   const DateTime now = Now();
   const DateTime last = LoadLastPoll(root_);
   const long long minute = MinuteOf(now), lastMinute = last > 0 ? MinuteOf(last) : -1;
   if (lastMinute >= 0 && minute > lastMinute + 1) presentMissed(last, now);
   lastTick_ = now;
-  if (plugin_.loaded()) {
-    if (lastMinute >= minute && lastMinute - minute <= kRepeatWindowMinutes) {
-      // A host before this one already had the plug-in act in this minute
-      // (or a later one, before the clock went back): InitIf acts at once,
-      // so it waits until the clock passes that minute.
-      log(QStringLiteral("this minute was handled before the restart: the plug-in starts in the next one"));
-      initAfterMinute_ = lastMinute;
-    } else {
-      initPlugin(now);
-    }
+  if (!plugin_.loaded()) return;
+  if (lastMinute >= minute && lastMinute - minute <= kRepeatWindowMinutes) {
+    // A host before this one already had the plug-in act in this minute
+    // (or a later one, before the clock went back): InitIf acts at once,
+    // so it waits until the clock passes that minute.
+    log(QStringLiteral("this minute was handled before the restart: the plug-in starts in the next one"));
+    initAfterMinute_ = lastMinute;
+  } else {
+    initPlugin(now);
   }
-  lastIndicator_ = newMessages();
-  emit indicatorChanged(lastIndicator_);
-  watchRecords();
-  timer_.start(1000);
+}
+
+void ShellHost::startSync() {
   sync_ = std::make_unique<SyncRunner>(root_, [this] { return user(); });
   connect(sync_.get(), &SyncRunner::logLine, this, &ShellHost::log);
   connect(sync_.get(), &SyncRunner::failed, this, &ShellHost::syncFailed);
   connect(sync_.get(), &SyncRunner::undoneFound, this, &ShellHost::syncUndone);
   sync_->start();
-  running_ = true;
-  return true;
 }
 
 void ShellHost::initPlugin(DateTime now) {

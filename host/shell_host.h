@@ -89,6 +89,10 @@ class ShellHost : public QObject {
 
  private:
   void prepareRoot();
+  bool takeRoot();
+  void openWindow();
+  void startPlugin();
+  void startSync();
   bool postponeFailed(const QString& why);
   void log(const QString& line) { emit logLine(line); }
   void tick();
