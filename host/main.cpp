@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "app/kit/translations.h"
 #include "host/desktop.h"
@@ -20,18 +22,16 @@ bool HasArgument(int argc, char** argv, std::string_view name) {
   return false;
 }
 
-}  // namespace
+// What the command line asks for.
+struct Options {
+  QString root;
+  bool headless = false;
+  std::optional<krav::host::PostponeRequest> postpone;
+  int exitAfterSeconds = -1;
+};
 
-int main(int argc, char** argv) {
-  using namespace krav::host;
-  if (HasArgument(argc, argv, "--probe-sound")) return ProbeSound(argc, argv);
-  std::unique_ptr<QCoreApplication> app = HasArgument(argc, argv, "--headless")
-                                              ? std::make_unique<QCoreApplication>(argc, argv)
-                                              : std::make_unique<QApplication>(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("shellhost"));
-  krav::app::LoadQtTranslations(*app);
-  QCoreApplication::setOrganizationName(QStringLiteral("krav"));
-
+// The options, or the exit status of a command line that is refused.
+std::variant<Options, int> ReadOptions(QCoreApplication& app) {
   QCommandLineParser cli;
   cli.setApplicationDescription(QStringLiteral("The stand-in shell of the planner: reminders, sound and speech."));
   cli.addHelpOption();
@@ -48,50 +48,69 @@ int main(int argc, char** argv) {
   const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("Quit after that many seconds."),
                                      QStringLiteral("seconds"));
   cli.addOptions({headless, root, postpone, exitAfter});
-  cli.process(*app);
-
-  const QString rootDir = cli.isSet(root) ? cli.value(root) : QCoreApplication::applicationDirPath();
-  // The settings and records name the root in cp1251: a letter it lacks
-  // would lead to another folder, so such a root is refused before anything
-  // is made there.
-  if (const std::string letter = krav::FirstCharOutsideCp1251(rootDir.toStdString()); !letter.empty()) {
-    std::fprintf(stderr,
-                 "shellhost: the root directory %s has the letter \"%s\", which code page 1251 lacks; "
-                 "use a folder whose path has only Latin and Russian letters\n",
-                 rootDir.toUtf8().constData(), letter.c_str());
-    return 2;
-  }
-  ShellHost host(krav::Utf8ToCp1251(rootDir.toStdString()));
-
-  std::optional<PostponeRequest> request;
+  cli.process(app);
+  Options o;
+  o.root = cli.isSet(root) ? cli.value(root) : QCoreApplication::applicationDirPath();
+  o.headless = cli.isSet(headless);
+  if (cli.isSet(exitAfter)) o.exitAfterSeconds = cli.value(exitAfter).toInt();
   if (cli.isSet(postpone)) {
     const QStringList p = cli.value(postpone).split(':');
     if (p.size() != 3) {
       std::fprintf(stderr, "shellhost: --postpone takes I:H:M\n");
       return 2;
     }
-    request = PostponeRequest{p[0].toUInt(), p[1].toInt(), p[2].toInt()};
+    o.postpone = krav::host::PostponeRequest{p[0].toUInt(), p[1].toInt(), p[2].toInt()};
   }
+  // The settings and records name the root in cp1251: a letter it lacks
+  // would lead to another folder, so such a root is refused before anything
+  // is made there.
+  if (const std::string letter = krav::FirstCharOutsideCp1251(o.root.toStdString()); !letter.empty()) {
+    std::fprintf(stderr,
+                 "shellhost: the root directory %s has the letter \"%s\", which code page 1251 lacks; "
+                 "use a folder whose path has only Latin and Russian letters\n",
+                 o.root.toUtf8().constData(), letter.c_str());
+    return 2;
+  }
+  return o;
+}
+
+// Runs the host with its front (windows, or standard input and output) until the application quits.
+int Run(QCoreApplication& app, const Options& o) {
+  using namespace krav::host;
+  ShellHost host(krav::Utf8ToCp1251(o.root.toStdString()));
   std::unique_ptr<QObject> front;
   // At a desktop the host runs on a thread of its own, the windows on this one.
   std::unique_ptr<HostThread> hostThread;
-  if (cli.isSet(headless)) {
-    front = std::make_unique<Headless>(host, request);
+  if (o.headless) {
+    front = std::make_unique<Headless>(host, o.postpone);
   } else {
     front = std::make_unique<Desktop>(host);
     hostThread = std::make_unique<HostThread>(host);
   }
-
   bool started = false;
   const auto start = [&] { started = host.start(); };
   if (hostThread) hostThread->call(start);
   else start();
   // A second start (the autostart entry while one runs) ends quietly.
   if (!started) return host.alreadyRunning() ? 0 : 1;
-  if (cli.isSet(exitAfter))
-    QTimer::singleShot(cli.value(exitAfter).toInt() * 1000, app.get(), &QCoreApplication::quit);
-  const int rc = app->exec();
+  if (o.exitAfterSeconds >= 0) QTimer::singleShot(o.exitAfterSeconds * 1000, &app, &QCoreApplication::quit);
+  const int rc = app.exec();
   if (hostThread) hostThread.reset();  // stops the host on its thread
   else host.stop();
   return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (HasArgument(argc, argv, "--probe-sound")) return krav::host::ProbeSound(argc, argv);
+  std::unique_ptr<QCoreApplication> app = HasArgument(argc, argv, "--headless")
+                                              ? std::make_unique<QCoreApplication>(argc, argv)
+                                              : std::make_unique<QApplication>(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("shellhost"));
+  krav::app::LoadQtTranslations(*app);
+  QCoreApplication::setOrganizationName(QStringLiteral("krav"));
+  const std::variant<Options, int> options = ReadOptions(*app);
+  if (const int* refused = std::get_if<int>(&options)) return *refused;
+  return Run(*app, std::get<Options>(options));
 }
