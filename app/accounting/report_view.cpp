@@ -203,8 +203,15 @@ void ReportView::prepare(const ReportPageView& page, const std::string& root) {
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 5, 0, 5);
   layout->setSpacing(0);
+  layout->addWidget(buildHeading(page, root, column));
+  const QImage up = Picture(root, "up.bmp"), down = Picture(root, "down.bmp");
+  for (const ReportTableView& table : page.tables)
+    addTable(table, table.arrow == ReportArrow::Up ? up : down, layout, column);
+  layout->addStretch(1);
+}
 
-  // The heading: the picture beside the period and the index of links.
+// The heading: the picture beside the period and the index of links.
+QWidget* ReportView::buildHeading(const ReportPageView& page, const std::string& root, QWidget* column) {
   auto* heading = new QWidget(column);
   auto* headingRow = new QHBoxLayout(heading);
   headingRow->setContentsMargins(4, 0, 4, 8);
@@ -236,36 +243,35 @@ void ReportView::prepare(const ReportPageView& page, const std::string& root) {
   connect(index, &QLabel::linkActivated, this, [this](const QString& href) { goTo(href.mid(1).toStdString()); });
   texts->addWidget(index);
   headingRow->addLayout(texts, 1);
-  layout->addWidget(heading);
+  return heading;
+}
 
+// A table under its title strip, and the chart's place under the one that has it.
+void ReportView::addTable(const ReportTableView& table, const QImage& arrow, QVBoxLayout* layout,
+                          QWidget* column) {
   QFont bold = font();
   bold.setBold(true);
-  const QImage up = Picture(root, "up.bmp"), down = Picture(root, "down.bmp");
-  for (const ReportTableView& table : page.tables) {
-    auto* strip = new QLabel(FromCp1251(table.title), column);
-    strip->setObjectName(QString::fromStdString("Title" + table.anchor));
-    Fill(strip, kTitleBack, Qt::white);
-    strip->setFont(bold);
-    strip->setMargin(2);
-    layout->addWidget(strip);
-    const QImage& arrow = table.arrow == ReportArrow::Up ? up : down;
-    auto* view = new ReportTable(new ReportTableModel(table, arrow, nullptr), column);
-    view->setObjectName(QString::fromStdString("Table" + table.anchor));
-    view->installEventFilter(this);
-    layout->addWidget(view);
-    next_->tables.emplace_back(table.anchor, view);
-    if (table.chart) {  // the picture comes with showPrepared
-      QLabel* chart = next_->chart = new QLabel(column);
-      chart->setObjectName("ReportChart");
-      chart->setAccessibleName(QString::fromUtf8("Диаграмма сбережений"));
-      chart->setFixedHeight(accounting::kChartHeight);
-      chart->setAlignment(Qt::AlignRight);
-      Fill(chart, kHeaderBack, Qt::black);
-      layout->addWidget(chart);
-    }
-    layout->addSpacing(12);
+  auto* strip = new QLabel(FromCp1251(table.title), column);
+  strip->setObjectName(QString::fromStdString("Title" + table.anchor));
+  Fill(strip, kTitleBack, Qt::white);
+  strip->setFont(bold);
+  strip->setMargin(2);
+  layout->addWidget(strip);
+  auto* view = new ReportTable(new ReportTableModel(table, arrow, nullptr), column);
+  view->setObjectName(QString::fromStdString("Table" + table.anchor));
+  view->installEventFilter(this);
+  layout->addWidget(view);
+  next_->tables.emplace_back(table.anchor, view);
+  if (table.chart) {  // the picture comes with showPrepared
+    QLabel* chart = next_->chart = new QLabel(column);
+    chart->setObjectName("ReportChart");
+    chart->setAccessibleName(QString::fromUtf8("Диаграмма сбережений"));
+    chart->setFixedHeight(accounting::kChartHeight);
+    chart->setAlignment(Qt::AlignRight);
+    Fill(chart, kHeaderBack, Qt::black);
+    layout->addWidget(chart);
   }
-  layout->addStretch(1);
+  layout->addSpacing(12);
 }
 
 void ReportView::showPrepared(const QImage& chart) {

@@ -72,6 +72,8 @@ class ReportView : public QScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* buildHeading(const ReportPageView& page, const std::string& root, QWidget* column);
+  void addTable(const ReportTableView& table, const QImage& arrow, QVBoxLayout* layout, QWidget* column);
   // A report's column of views; the shown one belongs to the scroll area.
   struct Built {
     ReportPageView page;
