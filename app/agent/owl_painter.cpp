@@ -67,20 +67,8 @@ void Wing(QPainter& g, double x, double y, double w, double h, double raise, boo
   g.restore();
 }
 
-}  // namespace
-
-void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
-  const Pose p = PoseFor(motion, progress);
-  // One unit of the figure, which is 100 units wide and 160 high with its sign.
-  const double u = std::min(area.width() / 100.0, area.height() / 160.0);
-  g.save();
-  g.setRenderHint(QPainter::Antialiasing);
-  g.translate(area.center().x(), area.bottom() - 4 * u - p.lift * u);
-  g.scale(p.scale * u, p.scale * u);
-  g.rotate(p.tilt);
-  g.setPen(Qt::NoPen);
-
-  // Body, belly, wings and feet; the origin is between the feet.
+// Body, belly, wings and feet; the origin is between the feet.
+void Body(QPainter& g, const Pose& p) {
   Wing(g, -34, -70, 20, 46, 12 + p.leftWing, true);
   Wing(g, 34, -70, 20, 46, 12 + p.rightWing, false);
   g.setBrush(kFeathers);
@@ -94,8 +82,10 @@ void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
   g.setPen(Qt::NoPen);
   g.setBrush(kBeak);
   for (int side : {-1, 1}) g.drawEllipse(QRectF(side * 12 - 7, -6, 14, 7));
+}
 
-  // Head with ear tufts.
+// Head with ear tufts.
+void Head(QPainter& g) {
   QPainterPath tufts;
   tufts.moveTo(-34, -104);
   tufts.lineTo(-22, -132);
@@ -107,8 +97,10 @@ void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
   g.drawPath(tufts);
   g.setBrush(kFeathers);
   g.drawEllipse(QRectF(-40, -124, 80, 62));
+}
 
-  // Eyes, lids and beak.
+// Eyes with their lids, and the beak.
+void Face(QPainter& g, const Pose& p) {
   for (int side : {-1, 1}) {
     const QPointF c(side * 17, -96);
     const double r = 13 * p.eyeSize;
@@ -136,17 +128,37 @@ void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
   beak.closeSubpath();
   g.setBrush(kBeak);
   g.drawPath(beak);
+}
 
-  if (!p.bubble.isEmpty() && p.bubbleAlpha > 0) {
-    QColor ink = kPupil;
-    ink.setAlphaF(std::clamp(p.bubbleAlpha, 0.0, 1.0));
-    QFont font = g.font();
-    font.setBold(true);
-    font.setPixelSize(26);
-    g.setFont(font);
-    g.setPen(ink);
-    g.drawText(QRectF(24, -150, 30, 30), Qt::AlignCenter, p.bubble);
-  }
+// The sign above the head ("?", "!"), fading with the pose.
+void Sign(QPainter& g, const Pose& p) {
+  if (p.bubble.isEmpty() || p.bubbleAlpha <= 0) return;
+  QColor ink = kPupil;
+  ink.setAlphaF(std::clamp(p.bubbleAlpha, 0.0, 1.0));
+  QFont font = g.font();
+  font.setBold(true);
+  font.setPixelSize(26);
+  g.setFont(font);
+  g.setPen(ink);
+  g.drawText(QRectF(24, -150, 30, 30), Qt::AlignCenter, p.bubble);
+}
+
+}  // namespace
+
+void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
+  const Pose p = PoseFor(motion, progress);
+  // One unit of the figure, which is 100 units wide and 160 high with its sign.
+  const double u = std::min(area.width() / 100.0, area.height() / 160.0);
+  g.save();
+  g.setRenderHint(QPainter::Antialiasing);
+  g.translate(area.center().x(), area.bottom() - 4 * u - p.lift * u);
+  g.scale(p.scale * u, p.scale * u);
+  g.rotate(p.tilt);
+  g.setPen(Qt::NoPen);
+  Body(g, p);
+  Head(g);
+  Face(g, p);
+  Sign(g, p);
   g.restore();
 }
 
