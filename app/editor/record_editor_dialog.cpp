@@ -238,6 +238,14 @@ QWidget* TAddMessDlg::buildReminderPage() {
   p3->addWidget(reminderTextEdit_);
   v->addWidget(reminderTextPanel_);
 
+  v->addWidget(buildReminderTimePanel(page));
+  v->addWidget(buildActionPanel(page));
+  v->addStretch();
+  return page;
+}
+
+// At the computer's start, or at a time.
+QWidget* TAddMessDlg::buildReminderTimePanel(QWidget* page) {
   reminderTimePanel_ = new QWidget(page);
   reminderTimePanel_->setObjectName("Panel5");
   auto* p5 = new QHBoxLayout(reminderTimePanel_);
@@ -255,8 +263,11 @@ QWidget* TAddMessDlg::buildReminderPage() {
   p5->addWidget(reminderTimeEdit_);
   p5->addWidget(NowButton("SpeedButton7", reminderTimeEdit_, reminderTimePanel_, true));
   p5->addStretch();
-  v->addWidget(reminderTimePanel_);
+  return reminderTimePanel_;
+}
 
+// A program with its path, or one of the shell's commands.
+QWidget* TAddMessDlg::buildActionPanel(QWidget* page) {
   actionPanel_ = new QWidget(page);
   actionPanel_->setObjectName("Panel4");
   auto* p4 = new QGridLayout(actionPanel_);
@@ -287,9 +298,7 @@ QWidget* TAddMessDlg::buildReminderPage() {
   p4->addWidget(browseButton, 1, 1);
   p4->addWidget(command_, 2, 0, 1, 2);
   p4->addWidget(commandList_, 3, 0, 1, 2);
-  v->addWidget(actionPanel_);
-  v->addStretch();
-  return page;
+  return actionPanel_;
 }
 
 QWidget* TAddMessDlg::buildOperationPage() {

@@ -65,6 +65,8 @@ class TAddMessDlg : public QDialog {
   QWidget* buildBottom();
   void openState(const std::string& openedRecord, bool editable);
   QWidget* buildKindPage();
+  QWidget* buildReminderTimePanel(QWidget* page);
+  QWidget* buildActionPanel(QWidget* page);
   QWidget* buildSimplePage();
   QWidget* buildReminderPage();
   QWidget* buildOperationPage();

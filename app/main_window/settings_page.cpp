@@ -23,8 +23,6 @@
 #include "shell/settings_keys.h"
 
 namespace krav::app {
-namespace {}  // namespace
-
 SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -34,44 +32,9 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(12, 8, 12, 8);
-  auto* label24 = new QLabel(QString::fromUtf8("Проигрывать музыкальный файл"), this);
-  label24->setObjectName("Label24");
-  body->addWidget(label24);
-  auto* soundRow = new QHBoxLayout;
-  soundFileEdit_ = new QLineEdit(this);
-  soundFileEdit_->setObjectName("Edit14");
-  soundFileEdit_->installEventFilter(this);
-  soundRow->addWidget(soundFileEdit_, 1);
-  auto tool = [&](const char* name, const char* text, const char* hint) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(QString::fromUtf8(text));
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setAccessibleName(QString::fromUtf8(hint));
-    b->setFixedSize(22, 22);
-    soundRow->addWidget(b);
-    return b;
-  };
-  connect(tool("SpeedButton42", "▶", "Воспроизвести"), &QToolButton::clicked, this, &SettingsPage::play);
-  connect(tool("SpeedButton106", "■", "Стоп"), &QToolButton::clicked, this, &SettingsPage::stop);
-  connect(tool("SpeedButton43", "…", "Обзор ..."), &QToolButton::clicked, this, &SettingsPage::browse);
-  body->addLayout(soundRow);
+  body->addLayout(buildSoundRow());
   body->addSpacing(8);
-
-  auto box = [&](const char* name, const char* text, bool shell::NotificationSettings::*field) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), this);
-    c->setObjectName(name);
-    connect(c, &QCheckBox::clicked, this, [this, c, field] {
-      settings_.*field = c->isChecked();
-      changed_ = true;
-    });
-    body->addWidget(c);
-    return c;
-  };
-  showDialogBox_ = box("CheckBox2", "Выводить заставку при сообщении", &shell::NotificationSettings::showDialog);
-  autoDeleteBox_ =
-      box("CheckBox1", "Автоматически удалять устаревшие напоминания", &shell::NotificationSettings::autoDelete);
-  speakBox_ = box("CheckBox3", "Зачитывать сообщение", &shell::NotificationSettings::speak);
+  addNotificationBoxes(body);
   body->addSpacing(8);
   sync_ = new SyncSettingsBox(context_.root, context_.user, this);
   body->addWidget(sync_);
@@ -94,6 +57,53 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   layout->addWidget(scroll, 1);
+}
+
+// The sound file's caption, field and buttons.
+QLayout* SettingsPage::buildSoundRow() {
+  auto* column = new QVBoxLayout;
+  auto* label24 = new QLabel(QString::fromUtf8("Проигрывать музыкальный файл"), this);
+  label24->setObjectName("Label24");
+  column->addWidget(label24);
+  auto* soundRow = new QHBoxLayout;
+  soundFileEdit_ = new QLineEdit(this);
+  soundFileEdit_->setObjectName("Edit14");
+  soundFileEdit_->installEventFilter(this);
+  soundRow->addWidget(soundFileEdit_, 1);
+  auto tool = [&](const char* name, const char* text, const char* hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(QString::fromUtf8(text));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setAccessibleName(QString::fromUtf8(hint));
+    b->setFixedSize(22, 22);
+    soundRow->addWidget(b);
+    return b;
+  };
+  connect(tool("SpeedButton42", "▶", "Воспроизвести"), &QToolButton::clicked, this, &SettingsPage::play);
+  connect(tool("SpeedButton106", "■", "Стоп"), &QToolButton::clicked, this, &SettingsPage::stop);
+  connect(tool("SpeedButton43", "…", "Обзор ..."), &QToolButton::clicked, this, &SettingsPage::browse);
+
+  column->addLayout(soundRow);
+  return column;
+}
+
+// How a reminder is told: the screen, the clean-up, the voice.
+void SettingsPage::addNotificationBoxes(QVBoxLayout* body) {
+  auto box = [&](const char* name, const char* text, bool shell::NotificationSettings::*field) {
+    auto* c = new QCheckBox(QString::fromUtf8(text), this);
+    c->setObjectName(name);
+    connect(c, &QCheckBox::clicked, this, [this, c, field] {
+      settings_.*field = c->isChecked();
+      changed_ = true;
+    });
+    body->addWidget(c);
+    return c;
+  };
+  showDialogBox_ = box("CheckBox2", "Выводить заставку при сообщении", &shell::NotificationSettings::showDialog);
+  autoDeleteBox_ =
+      box("CheckBox1", "Автоматически удалять устаревшие напоминания", &shell::NotificationSettings::autoDelete);
+  speakBox_ = box("CheckBox3", "Зачитывать сообщение", &shell::NotificationSettings::speak);
 }
 
 void SettingsPage::load() {

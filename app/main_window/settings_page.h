@@ -12,6 +12,10 @@ class QCheckBox;
 class QLineEdit;
 class QToolButton;
 
+class QLayout;
+
+class QVBoxLayout;
+
 namespace krav::app {
 
 class BackupBox;
@@ -44,6 +48,8 @@ class SettingsPage : public QWidget {
   bool eventFilter(QObject*, QEvent*) override;
 
  private:
+  QLayout* buildSoundRow();
+  void addNotificationBoxes(QVBoxLayout* body);
   const ProgramContext& context_;
   shell::NotificationSettings settings_;
   bool changed_ = false;
