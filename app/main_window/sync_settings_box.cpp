@@ -48,6 +48,14 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
       dataDir_(shell::DataDir(root_, user_)) {
   setObjectName("SyncBox");
   auto* form = new QFormLayout(this);
+  buildFields(form);
+  buildCheckRow(form);
+  buildUndone(form);
+  connectFields();
+}
+
+// The calendar's address with the found calendars, the name, the password and the interval.
+void SyncSettingsBox::buildFields(QFormLayout* form) {
   auto field = [&](QWidget* w, const QString& label, const QString& name) {
     w->setObjectName(name);
     w->setAccessibleName(label);
@@ -83,7 +91,10 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   intervalSpin_->setSpecialValueText(QStringLiteral("только вручную"));
   field(intervalSpin_, QStringLiteral("&Синхронизировать каждые"), "SyncInterval");
   intervalSpin_->setAccessibleName(QStringLiteral("Синхронизировать каждые, минут"));
+}
 
+// «Проверить» and the calendar's answer.
+void SyncSettingsBox::buildCheckRow(QFormLayout* form) {
   auto* row = new QHBoxLayout;
   checkButton_ = new QPushButton(QStringLiteral("Проверить"), this);
   checkButton_->setObjectName("SyncCheck");
@@ -97,25 +108,10 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   answerLabel_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   row->addWidget(answerLabel_, 1);
   form->addRow(row);
+}
 
-  auto mark = [this] { changed_ = true; };
-  connect(urlEdit_, &QLineEdit::textEdited, this, mark);
-  connect(loginEdit_, &QLineEdit::textEdited, this, mark);
-  // A password is saved once it is whole: not while it is being typed.
-  connect(passwordEdit_, &QLineEdit::textEdited, this, [this] {
-    passwordTyped_ = true;
-    passwordReady_ = false;
-  });
-  connect(intervalSpin_, &QSpinBox::valueChanged, this, mark);
-  connect(checkButton_, &QPushButton::clicked, this, &SyncSettingsBox::check);
-  connect(findButton_, &QPushButton::clicked, this, &SyncSettingsBox::findCalendars);
-  connect(calendarCombo_, &QComboBox::activated, this, [this](int index) {
-    const QString url = calendarCombo_->itemData(index).toString();
-    if (url.isEmpty() || url == urlEdit_->text()) return;
-    urlEdit_->setText(url);
-    changed_ = true;
-  });
-
+// What the last pass left undone, and the choices about it.
+void SyncSettingsBox::buildUndone(QFormLayout* form) {
   undoneLabel_ = new QLabel(QStringLiteral("Не сделано при последней синхронизации:"), this);
   undoneView_ = new QListView(this);
   undoneView_->setObjectName("SyncUndone");
@@ -143,6 +139,27 @@ SyncSettingsBox::SyncSettingsBox(std::string root, std::string user, QWidget* pa
   connect(keepButton_, &QPushButton::clicked, this, [this] { askAndRun(U::KeepHere, false); });
   connect(trashButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Trash, false); });
   connect(confirmButton_, &QPushButton::clicked, this, [this] { askAndRun(U::Ask, true); });
+}
+
+void SyncSettingsBox::connectFields() {
+  auto mark = [this] { changed_ = true; };
+  connect(urlEdit_, &QLineEdit::textEdited, this, mark);
+  connect(loginEdit_, &QLineEdit::textEdited, this, mark);
+  // A password is saved once it is whole: not while it is being typed.
+  connect(passwordEdit_, &QLineEdit::textEdited, this, [this] {
+    passwordTyped_ = true;
+    passwordReady_ = false;
+  });
+  connect(intervalSpin_, &QSpinBox::valueChanged, this, mark);
+  connect(checkButton_, &QPushButton::clicked, this, &SyncSettingsBox::check);
+  connect(findButton_, &QPushButton::clicked, this, &SyncSettingsBox::findCalendars);
+  connect(calendarCombo_, &QComboBox::activated, this, [this](int index) {
+    const QString url = calendarCombo_->itemData(index).toString();
+    if (url.isEmpty() || url == urlEdit_->text()) return;
+    urlEdit_->setText(url);
+    changed_ = true;
+  });
+
   connect(passwordEdit_, &QLineEdit::editingFinished, this, &SyncSettingsBox::passwordFinished);
 }
 

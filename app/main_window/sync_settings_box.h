@@ -20,6 +20,8 @@ class QPushButton;
 class QSpinBox;
 class QStringListModel;
 
+class QFormLayout;
+
 namespace krav::app {
 
 class SyncSettingsBox : public QGroupBox {
@@ -66,6 +68,10 @@ class SyncSettingsBox : public QGroupBox {
   void calendarsFound(int count);
 
  private:
+  void buildFields(QFormLayout* form);
+  void buildCheckRow(QFormLayout* form);
+  void buildUndone(QFormLayout* form);
+  void connectFields();
   void passwordFinished();
   void askAndRun(sync::PassOptions::Unmatched unmatched, bool confirmDeletions);
 
