@@ -51,6 +51,33 @@ TPopupDlg::TPopupDlg(const std::string& text, const std::string& title)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 2, 1);
   layout->setSpacing(2);
+  layout->addLayout(buildTitleLine(title));
+  layout->addLayout(buildMonthLine());
+  grid_ = new DayGrid(this);
+  grid_->setObjectName("StringGrid2");
+  layout->addWidget(grid_);
+
+  months_ = new QMenu(this);
+  months_->setObjectName("PopupMenu1");
+  for (int m = 1; m <= 12; ++m)
+    months_->addAction(FromCp1251(CalendarMonthTitle(m)), this, [this, m] { chooseMonth(m); })->setData(m);
+
+  connect(grid_, &DayGrid::picked, this, &TPopupDlg::pick);
+  connect(spin_, &QSpinBox::valueChanged, this, [this](int year) {
+    if (!spin_->isHidden()) setYear(year);
+  });
+
+  const Reading<DayNumber> typed = ReadDay(text);
+  const DateTime shown = static_cast<double>(typed ? *typed : Today());
+  const Ymd d = DayToYmd(DayOf(shown));
+  showMonth(d.year, d.month, d.day);
+  grid_->setFocus();
+  adjustSize();
+  setFixedSize(grid_->width() + 3 + layout->contentsMargins().left(), sizeHint().height());
+}
+
+// The icon, the title and the close button.
+QLayout* TPopupDlg::buildTitleLine(const std::string& title) {
   auto* titleLine = new QHBoxLayout;
   auto* icon = new QLabel(QString::fromUtf8("▦"), this);
   icon->setStyleSheet("color: " + colours::Css(colours::kBandBlue) + ";");
@@ -64,8 +91,14 @@ TPopupDlg::TPopupDlg(const std::string& text, const std::string& title)
   titleLine->addWidget(icon);
   titleLine->addWidget(titleText, 1);
   titleLine->addWidget(closeButton);
-  layout->addLayout(titleLine);
+  connect(closeButton, &QToolButton::clicked, this, &TPopupDlg::dismiss);
+  return titleLine;
+}
 
+// The month and the year between the arrows; a click on the year gives a spin box.
+QLayout* TPopupDlg::buildMonthLine() {
+  QFont bold = font();
+  bold.setBold(true);
   auto* header = new QHBoxLayout;
   auto* previous = SmallButton(this, QString::fromUtf8("◀"), QString::fromUtf8("Предыдущий месяц"));
   previous->setObjectName("ImgBtn2");
@@ -94,32 +127,9 @@ TPopupDlg::TPopupDlg(const std::string& text, const std::string& title)
   header->addWidget(spin_);
   header->addStretch(1);
   header->addWidget(next);
-  layout->addLayout(header);
-
-  grid_ = new DayGrid(this);
-  grid_->setObjectName("StringGrid2");
-  layout->addWidget(grid_);
-
-  months_ = new QMenu(this);
-  months_->setObjectName("PopupMenu1");
-  for (int m = 1; m <= 12; ++m)
-    months_->addAction(FromCp1251(CalendarMonthTitle(m)), this, [this, m] { chooseMonth(m); })->setData(m);
-
-  connect(closeButton, &QToolButton::clicked, this, &TPopupDlg::dismiss);
   connect(previous, &QToolButton::clicked, this, &TPopupDlg::previousMonth);
   connect(next, &QToolButton::clicked, this, &TPopupDlg::nextMonth);
-  connect(grid_, &DayGrid::picked, this, &TPopupDlg::pick);
-  connect(spin_, &QSpinBox::valueChanged, this, [this](int year) {
-    if (!spin_->isHidden()) setYear(year);
-  });
-
-  const Reading<DayNumber> typed = ReadDay(text);
-  const DateTime shown = static_cast<double>(typed ? *typed : Today());
-  const Ymd d = DayToYmd(DayOf(shown));
-  showMonth(d.year, d.month, d.day);
-  grid_->setFocus();
-  adjustSize();
-  setFixedSize(grid_->width() + 3 + layout->contentsMargins().left(), sizeHint().height());
+  return header;
 }
 
 void TPopupDlg::showMonth(int year, int month, int selectedDay) {

@@ -15,6 +15,8 @@ class QSpinBox;
 class QToolButton;
 class QMenu;
 
+class QLayout;
+
 namespace krav::app {
 
 class DayGrid;
@@ -57,6 +59,8 @@ class TPopupDlg : public QWidget {
   bool eventFilter(QObject*, QEvent*) override;
 
  private:
+  QLayout* buildTitleLine(const std::string& title);
+  QLayout* buildMonthLine();
   void finish(const std::string& result);
   void stepMonth(int step);
 
