@@ -32,6 +32,13 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
     : PageFrame("Caption20001", U("Планировщик : основная"), U("Нет данных"), parent), context_(context) {
+  buildTools();
+  buildList();
+  buildQuickEntry();
+}
+
+// The header's tool buttons and the menu of period lengths.
+void PlannerPage::buildTools() {
   PageHeader* h = header();
   connect(h->addTool("SpeedButton26", U("↔"), U("Диапазон")), &QToolButton::clicked, this, [this] {
     const QToolButton* b = header()->tool("SpeedButton26");
@@ -53,7 +60,9 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
   for (const int days : PeriodLengths())
     connect(menu_->addAction(FromCp1251(PeriodCaption(days))), &QAction::triggered, this,
             [this, days] { setPeriodLength(days); });
+}
 
+void PlannerPage::buildList() {
   model_ = new PlannerModel(this);
   view_ = new RecordListView(false, this);
   view_->setObjectName("StringGrid1");
@@ -67,8 +76,10 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
     model_->setCurrentKey(model_->list().key(model_->list().rows[static_cast<std::size_t>(i.row())]));
   });
   setRebuild([this] { refill(); });
+}
 
-  // "Быстрая запись" above the list: what it understood shows while typing.
+// "Быстрая запись" above the list: what it understood shows while typing.
+void PlannerPage::buildQuickEntry() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(4, 4, 4, 2);
@@ -90,17 +101,7 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
   row->addWidget(quickEdit_, 3);
   row->addWidget(quickHint_, 2);
   setTopBar(bar);
-  connect(quickEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.trimmed().isEmpty()) {
-      quickHint_->clear();
-      quickHint_->setToolTip({});
-      return;
-    }
-    const QuickEntry q = ReadQuickEntry(ToCp1251(text), Now());
-    const QString hint = FromCp1251(q.state ? q.understood : q.why);
-    quickHint_->setText(hint);
-    quickHint_->setToolTip(hint);
-  });
+  connect(quickEdit_, &QLineEdit::textChanged, this, &PlannerPage::showQuickHint);
   connect(quickEdit_, &QLineEdit::returnPressed, this, [this] { (void)saveQuickEntry(); });
   auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), quickEdit_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(clear, &QShortcut::activated, quickEdit_, &QLineEdit::clear);
@@ -108,6 +109,18 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
     auto* go = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(go, &QShortcut::activated, this, [this] { quickEdit_->setFocus(Qt::ShortcutFocusReason); });
   }
+}
+
+void PlannerPage::showQuickHint(const QString& text) {
+  if (text.trimmed().isEmpty()) {
+    quickHint_->clear();
+    quickHint_->setToolTip({});
+    return;
+  }
+  const QuickEntry q = ReadQuickEntry(ToCp1251(text), Now());
+  const QString hint = FromCp1251(q.state ? q.understood : q.why);
+  quickHint_->setText(hint);
+  quickHint_->setToolTip(hint);
 }
 
 bool PlannerPage::saveQuickEntry() {

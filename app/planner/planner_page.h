@@ -47,6 +47,10 @@ class PlannerPage : public PageFrame {
   void trashChanged();
 
  private:
+  void buildTools();
+  void buildList();
+  void buildQuickEntry();
+  void showQuickHint(const QString& text);
   void changed();
   void tell(const std::string& text);
 
