@@ -303,7 +303,7 @@ TEST_F(MessageDialog, TheDialogAskingServiceReturnsButtonAndInput) {
   EXPECT_EQ(asking.message(YesNoQuestion("t", "x")).answer, Answer::Yes);
   Press(d, 4);
   EXPECT_EQ(asking.message(YesNoQuestion("t", "x")).answer, Answer::No);
-  MessageRequest rate{"t", "rate?", Picture::Input};
+  MessageRequest rate = Message("t", "rate?", Picture::Input);
   rate.button3 = Ru("Готово");
   rate.button4 = Ru("Отменить");
   rate.answers = {Answer::Closed, Answer::Closed, Answer::Yes, Answer::Cancel};

@@ -40,6 +40,18 @@ TMdlg::TMdlg(const std::string& root, QWidget* parent)
   setPalette(pal);
   setAutoFillBackground(true);
 
+  buildPage();
+  buildButtons();
+  resize(442, 240);
+  const ScreenSize screen = PrimaryScreenSize();
+  move(QPoint(screen.width / 2, screen.height / 2) - rect().center());
+
+  agent_.load("Krav2000", shell::AgentCharacterFile(root_));
+  g_instance = this;
+}
+
+// The page: the title band, the pictures, the text, the input line and the separator.
+void TMdlg::buildPage() {
   page_ = new QWidget(this);
   page_->setObjectName("Notebook1");
   caption_ = new QLabel(page_);
@@ -55,26 +67,30 @@ TMdlg::TMdlg(const std::string& root, QWidget* parent)
   caption_->setFont(bold);
   caption_->setContentsMargins(4, 0, 4, 0);
   for (int i = 0; i < 4; ++i) {
-    images_[i] = new QLabel(page_);
-    images_[i]->setObjectName(QString("Image%1").arg(i + 1));
-    images_[i]->setPixmap(MessagePicture(i + 1));
-    images_[i]->setGeometry(4, 26, 30, 30);
-    images_[i]->hide();
+    pictures_[i] = new QLabel(page_);
+    pictures_[i]->setObjectName(QString("Image%1").arg(i + 1));
+    pictures_[i]->setPixmap(MessagePicture(i + 1));
+    pictures_[i]->setGeometry(4, 26, 30, 30);
+    pictures_[i]->hide();
   }
-  label2_ = new QLabel(page_);
-  label2_->setObjectName("Label2");
-  label2_->setTextFormat(Qt::PlainText);
-  label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  messageLabel_ = new QLabel(page_);
+  messageLabel_->setObjectName("Label2");
+  messageLabel_->setTextFormat(Qt::PlainText);
+  messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   inputEdit_ = new QLineEdit(page_);
   inputEdit_->setObjectName("Edit1");
   inputEdit_->hide();
-  shape1_ = new QFrame(page_);
-  shape1_->setObjectName("Shape1");
-  shape1_->setFrameShape(QFrame::NoFrame);
-  shape1_->setAutoFillBackground(true);
-  QPalette grey = shape1_->palette();
+  separator_ = new QFrame(page_);
+  separator_->setObjectName("Shape1");
+  separator_->setFrameShape(QFrame::NoFrame);
+  separator_->setAutoFillBackground(true);
+  QPalette grey = separator_->palette();
   grey.setColor(QPalette::Window, colours::kShadowGrey);
-  shape1_->setPalette(grey);
+  separator_->setPalette(grey);
+}
+
+// Four buttons, each answering with its number.
+void TMdlg::buildButtons() {
   for (int i = 0; i < 4; ++i) {
     buttons_[i] = new QPushButton(page_);
     buttons_[i]->setObjectName(QString("Button%1").arg(i + 1));
@@ -85,12 +101,6 @@ TMdlg::TMdlg(const std::string& root, QWidget* parent)
       accept();
     });
   }
-  resize(442, 240);
-  const ScreenSize screen = PrimaryScreenSize();
-  move(QPoint(screen.width / 2, screen.height / 2) - rect().center());
-
-  agent_.load("Krav2000", shell::AgentCharacterFile(root_));
-  g_instance = this;
 }
 
 TMdlg::~TMdlg() {
@@ -104,24 +114,24 @@ std::string TMdlg::inputText() const { return ToCp1251(inputEdit_->text()); }
 
 int TMdlg::shownPicture() const {
   for (int i = 0; i < 4; ++i)
-    if (!images_[i]->isHidden()) return i + 1;
+    if (!pictures_[i]->isHidden()) return i + 1;
   return 0;
 }
 
 void TMdlg::layOut(const std::string& title, const std::string& text, const std::array<std::string, 4>& buttons,
                    bool input) {
   caption_->setText(FromCp1251(title));
-  label2_->setText(FromCp1251(text));
-  label2_->setWordWrap(false);
-  label2_->setMinimumWidth(0);
-  label2_->setMaximumWidth(QWIDGETSIZE_MAX);
-  const QSize natural = label2_->sizeHint();
+  messageLabel_->setText(FromCp1251(text));
+  messageLabel_->setWordWrap(false);
+  messageLabel_->setMinimumWidth(0);
+  messageLabel_->setMaximumWidth(QWIDGETSIZE_MAX);
+  const QSize natural = messageLabel_->sizeHint();
   QSize textSize = natural;
   if (WrapsText(natural.width())) {
-    label2_->setWordWrap(true);
-    textSize = QSize(kTextWrapWidth, label2_->heightForWidth(kTextWrapWidth));
+    messageLabel_->setWordWrap(true);
+    textSize = QSize(kTextWrapWidth, messageLabel_->heightForWidth(kTextWrapWidth));
   }
-  label2_->setGeometry(45, 26, textSize.width(), textSize.height());
+  messageLabel_->setGeometry(45, 26, textSize.width(), textSize.height());
 
   VisibleButtons visible{};
   for (int i = 0; i < 4; ++i) {
@@ -137,7 +147,7 @@ void TMdlg::layOut(const std::string& title, const std::string& text, const std:
   inputEdit_->setVisible(input);
   if (input) inputEdit_->setGeometry(45, 26 + textSize.height() + 4, textSize.width(), kInputHeight + 4);
   resize(size.width, size.height);
-  for (QLabel* image : images_) image->hide();
+  for (QLabel* image : pictures_) image->hide();
 }
 
 int TMdlg::ShowMessageDialog(const std::string& title, const std::string& text, const std::string& button1,
@@ -152,7 +162,7 @@ int TMdlg::ShowMessageDialog(const std::string& title, const std::string& text, 
   layOut(title, text, buttons, input);
   placeBesideAskingWindow();
   agent_.command(AnimationForPictureKind(root_, kind));
-  if (const int picture = PictureOfKind(kind)) images_[picture - 1]->show();
+  if (const int picture = PictureOfKind(kind)) pictures_[picture - 1]->show();
 
   // Enter presses the default button, which has the focus (and shows it)
   // unless the input line takes the typing.
@@ -208,7 +218,7 @@ void TMdlg::arrangePage() {
   page_->setGeometry(l.page.left, l.page.top, l.page.width, l.page.height);
   auto local = [&](const Box& b) { return QRect(b.left - l.page.left, b.top - l.page.top, b.width, b.height); };
   caption_->setGeometry(0, 0, l.page.width, 20);
-  shape1_->setGeometry(local(l.separator));
+  separator_->setGeometry(local(l.separator));
   for (int i = 0; i < 4; ++i) buttons_[i]->setGeometry(local(l.buttons[i]));
 }
 

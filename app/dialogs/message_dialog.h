@@ -45,7 +45,7 @@ class TMdlg : public QDialog {
   AgentCharacter& agent() { return agent_; }
   QPushButton* button(int number) const { return buttons_.at(number - 1); }
   QLineEdit* inputLine() const { return inputEdit_; }
-  QLabel* textLabel() const { return label2_; }
+  QLabel* textLabel() const { return messageLabel_; }
   // The picture shown now (1-4), 0 for none.
   int shownPicture() const;
 
@@ -58,6 +58,8 @@ class TMdlg : public QDialog {
   void showEvent(QShowEvent*) override;
 
  private:
+  void buildPage();
+  void buildButtons();
   void arrangePage();
   void applyShape();
   QPainterPath balloonPath() const;
@@ -69,10 +71,10 @@ class TMdlg : public QDialog {
   AgentCharacter agent_;
   QWidget* page_;
   QLabel* caption_;
-  std::array<QLabel*, 4> images_{};
-  QLabel* label2_;
+  std::array<QLabel*, 4> pictures_{};
+  QLabel* messageLabel_;
   QLineEdit* inputEdit_;
-  QFrame* shape1_;
+  QFrame* separator_;
   std::array<QPushButton*, 4> buttons_{};
   int pointer_ = 0;
   int reply_ = 0;

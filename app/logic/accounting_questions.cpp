@@ -13,7 +13,7 @@ bool AccountingQuestions::createExampleData() {
 
 std::optional<std::string> AccountingQuestions::askRate(const std::string&, const std::string&,
                                                         const std::string& prompt) {
-  MessageRequest question{Ru("Определение курса валюты"), prompt, Picture::Input};
+  MessageRequest question = Message(Ru("Определение курса валюты"), prompt, Picture::Input);
   question.button3 = Ru("Готово");
   question.button4 = Ru("Отменить");
   question.answers = {Answer::Closed, Answer::Closed, Answer::Yes, Answer::Cancel};

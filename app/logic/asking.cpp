@@ -26,15 +26,23 @@ Answer MessageRequest::answerOf(int button) const {
   return button >= 1 && button <= 4 ? answers[static_cast<std::size_t>(button - 1)] : Answer::Closed;
 }
 
+MessageRequest Message(const std::string& title, const std::string& text, Picture picture) {
+  MessageRequest r;
+  r.title = title;
+  r.text = text;
+  r.picture = picture;
+  return r;
+}
+
 MessageRequest Notice(const std::string& title, const std::string& text) {
-  MessageRequest r{title, text, Picture::Notice};
+  MessageRequest r = Message(title, text, Picture::Notice);
   r.button4 = Ru("Понял");
   r.answers[3] = Answer::Ok;
   return r;
 }
 
 MessageRequest YesNoQuestion(const std::string& title, const std::string& text, Answer onEnter) {
-  MessageRequest r{title, text, Picture::Question};
+  MessageRequest r = Message(title, text, Picture::Question);
   r.button3 = Ru("Да");
   r.button4 = Ru("Нет");
   r.answers[2] = Answer::Yes;

@@ -36,6 +36,8 @@ struct MessageReply {
   std::string input;  // Picture::Input: the input line's text (the line keeps it between questions)
 };
 
+// A message with no buttons yet.
+MessageRequest Message(const std::string& title, const std::string& text, Picture picture);
 // A notice with the single button "Понял" at the right.
 MessageRequest Notice(const std::string& title, const std::string& text);
 // A question with "Да" left of "Нет"; Enter presses the button of onEnter.

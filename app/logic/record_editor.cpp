@@ -178,7 +178,7 @@ bool HasUnsavedInput(const EditorState& opened, const EditorState& now) {
 }
 
 MessageRequest UnsavedQuestion() {
-  MessageRequest r{Ru("Запись не сохранена"), Ru("Сохранить изменения?"), Picture::Question};
+  MessageRequest r = Message(Ru("Запись не сохранена"), Ru("Сохранить изменения?"), Picture::Question);
   r.button2 = Ru("Да");
   r.button3 = Ru("Нет");
   r.button4 = Ru("Отмена");
