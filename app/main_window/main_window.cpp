@@ -78,13 +78,31 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   setMinimumSize(400, 420);
   resize(640, 520);
 
+  openMessageWindow();
+  readModuleInfo();
+  buildTitleStrip();
+  buildPages();
+  settings_->load();
+  loadNews();
+  buildTabs(wantedPage);
+  addShortcuts();
+  clockTimer_.setInterval(1000);
+  connect(&clockTimer_, &QTimer::timeout, settings_, &SettingsPage::tick);
+  clockTimer_.start();
+}
+
+void TMessFrm::openMessageWindow() {
   window_ = std::make_unique<MessageWindow>([this](int msg, std::int64_t, std::int64_t) { handleMessage(msg); });
   if (window_->valid()) {
     notifier_ = std::make_unique<QSocketNotifier>(window_->fd(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { window_->dispatch(); });
     caption_ = std::make_unique<CaptionRegistration>(Utf8ToCp1251(MainWindowCaption()), window_->handle());
   }
+}
 
+// The module's name, version and update for the About box, and this
+// window's handle for the host.
+void TMessFrm::readModuleInfo() {
   const std::string info = shell::ModuleInfoFile(context_.root);
   moduleName_ = ReadIniString(info, shell::kModuleName.section, shell::kModuleName.key, Ru("Название не указано"));
   moduleVersion_ = ReadIniString(info, shell::kModuleVersion.section, shell::kModuleVersion.key, Ru("Не указана"));
@@ -94,11 +112,9 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   if (!WriteIniString(context_.shellSettings, shell::kProgramWindow.section, shell::kProgramWindow.key, handle) ||
       !WriteIniString(context_.shellSettings, shell::kCurrentProgram.section, shell::kCurrentProgram.key, handle))
     qWarning("mess: the window handle could not be written to %s", FsPath(context_.shellSettings).c_str());
+}
 
-  buildTitleStrip();
-  buildPages();
-  settings_->load();
-
+void TMessFrm::loadNews() {
   const std::string& user = context_.userSettings;
   const int position =
       ReadIniInt(user, shell::kNewsPosition.section, shell::kNewsPosition.key, shell::kNewsPositionNone);
@@ -106,7 +122,9 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   news_->setNewsText(show ? FromCp1251(ReadIniString(user, shell::kNewsText.section, shell::kNewsText.key, ""))
                           : QString());
   if (position != shell::kNewsPositionNone) news_->setOffset(position);
+}
 
+void TMessFrm::buildTabs(const std::string& wantedPage) {
   const std::string pages = Ru("Планировщик");
   tabs_ = BuildTabList(ReadIniString(shell::ProgramsFile(context_.root), shell::kTreeSection, pages, "null"),
                        ReadIniString(context_.userSettings, shell::kTreeSection, pages, "null"), wantedPage);
@@ -119,8 +137,10 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   switchToTab(tabs_.current);
   planner_->rebuild();
   trash_->rebuild();
+}
 
-  // The keyboard: the pages one after another, and the help.
+// The keyboard: the pages one after another, and the help.
+void TMessFrm::addShortcuts() {
   const std::pair<QKeySequence, int> steps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
@@ -132,10 +152,6 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   }
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &TMessFrm::showHelp);
-
-  clockTimer_.setInterval(1000);
-  connect(&clockTimer_, &QTimer::timeout, settings_, &SettingsPage::tick);
-  clockTimer_.start();
 }
 
 TMessFrm::~TMessFrm() = default;

@@ -80,6 +80,11 @@ class TMessFrm : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  void openMessageWindow();
+  void readModuleInfo();
+  void loadNews();
+  void buildTabs(const std::string& wantedPage);
+  void addShortcuts();
   void buildTitleStrip();
   void buildPages();
   void layOutFrame();
