@@ -121,8 +121,12 @@ RecordReading ReadRecord(std::string_view line) {
 
 std::string WriteRecord(const PlannerRecord& record) {
   if (record.kind == PlannerRecord::Kind::Reminder) return JoinFields({"3", record.schedule, record.text}, kSep3);
+  // An action of no type (one not chosen yet) has an empty action field.
   const std::string action =
-      std::string(record.actionType == PlannerRecord::ActionType::Program ? "P" : "C") + kSep2 + record.action;
+      record.actionType == PlannerRecord::ActionType::None
+          ? std::string()
+          : std::string(record.actionType == PlannerRecord::ActionType::Program ? "P" : "C") + kSep2 +
+                record.action;
   return JoinFields({"4", record.schedule, record.text, action}, kSep3);
 }
 

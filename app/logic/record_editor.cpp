@@ -6,7 +6,9 @@
 
 #include "accounting/ledger_files.h"
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/money.h"
+#include "engine/record.h"
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -36,8 +38,6 @@ std::string FileNamePart(const std::string& path) {
   const std::size_t at = path.find_last_of("/\\:");
   return at == std::string::npos ? path : path.substr(at + 1);
 }
-
-std::string Join(std::initializer_list<std::string_view> fields) { return JoinFields(fields, kSep3); }
 
 }  // namespace
 
@@ -82,33 +82,33 @@ EditorState OpenRecord(const std::string& line, bool editable, const std::vector
   EditorState s;
   if (line.empty()) return s;
   s.mode = editable ? EditorMode::Edit : EditorMode::View;
-  const std::string kind = GetField(line, kSep3, 1);
+  const std::string_view kind = LineKind(line);
   s.kind = kind == "2" ? 2 : kind == "3" ? 3 : kind == "4" ? 4 : 1;
+  const JournalFields j = ViewJournalLine(line);
+  const RecordFields r = ViewRecord(line);
   switch (s.kind) {
     case 1:
-      s.text = GetField(line, kSep3, 4);
-      s.date = GetField(line, kSep3, 2);
-      s.time = GetField(line, kSep3, 3);
+      s.text = j.text;
+      s.date = j.date;
+      s.time = j.time;
       break;
     case 2:
-      s.comment = GetField(line, kSep3, 6);
-      s.amount = GetField(line, kSep3, 7);
-      s.operationDate = GetField(line, kSep3, 2);
-      s.operationTime = GetField(line, kSep3, 3);
-      s.openedOperation = GetField(line, kSep3, 5);
+      s.comment = j.comment;
+      s.amount = j.amount;
+      s.operationDate = j.date;
+      s.operationTime = j.time;
+      s.openedOperation = j.operation;
       break;
     default: {
-      s.reminderText = GetField(line, kSep3, 3);
-      LoadSchedule(s.recurrence, GetField(line, kSep3, 2));
+      s.reminderText = r.text;
+      LoadSchedule(s.recurrence, r.schedule);
       if (s.kind == 4) {
-        const std::string action = GetField(line, kSep3, 4);
-        s.runProgram = GetField(action, kSep2, 1) == "P";
+        s.runProgram = r.actionType() == "P";
         if (s.runProgram) {
-          s.programPath = GetField(action, kSep2, 2);
+          s.programPath = r.actionValue();
         } else {
-          const std::string stored = GetField(action, kSep2, 2);
           for (std::size_t i = 0; i < commands.size(); ++i)
-            if (commands[i].text() == stored) s.command = static_cast<int>(i);
+            if (commands[i].text() == r.actionValue()) s.command = static_cast<int>(i);
         }
       }
       break;
@@ -117,7 +117,7 @@ EditorState OpenRecord(const std::string& line, bool editable, const std::vector
   (void)StepForward(s);
   s.nextEnabled = true;  // "Дальше" and "Закрыть " are enabled after the first step
   if (s.kind == 3 || s.kind == 4) {
-    s.openedSchedule = GetField(line, kSep3, 2);
+    s.openedSchedule = r.schedule;
     s.openedRecurrence = s.recurrence;
   }
   return s;
@@ -245,28 +245,33 @@ std::string ScheduleOf(const EditorState& s) {
 std::string BuildRecordLine(const EditorState& s, const Lines& operations,
                             const std::vector<CommandItem>& commands) {
   switch (s.kind) {
-    case 1: return Join({"1", NormalDate(s.date), NormalTime(s.time), RecordSafeText(s.text)});
+    case 1: return WriteNote(NormalDate(s.date), NormalTime(s.time), RecordSafeText(s.text));
     case 2: {
       const std::string operation = s.operation >= 0 ? operations.at(static_cast<std::size_t>(s.operation)) : "";
-      const std::string comment = RecordSafeText(s.comment);
-      std::string description = GetField(operation, kSep1, 1) + " ";
-      if (!comment.empty()) description += "(" + comment + ")";
-      return Join({"2", NormalDate(s.operationDate), NormalTime(s.operationTime), description, operation, comment,
-                   StoredAmount(s.amount)});
+      return WriteOperation(NormalDate(s.operationDate), NormalTime(s.operationTime), operation,
+                            RecordSafeText(s.comment), StoredAmount(s.amount));
     }
-    case 3: return Join({"3", ScheduleOf(s), RecordSafeText(s.reminderText)});
+    case 3: {
+      PlannerRecord r;
+      r.schedule = ScheduleOf(s);
+      r.text = RecordSafeText(s.reminderText);
+      return WriteRecord(r);
+    }
     default: {
-      std::string caption, action;
+      PlannerRecord r;
+      r.kind = PlannerRecord::Kind::Action;
+      r.schedule = ScheduleOf(s);
       if (s.runProgram) {
-        const std::string path = RecordSafeText(s.programPath);
-        caption = Ru("Запуск программы ") + FileNamePart(path);
-        action = "P" + std::string(1, kSep2) + path;
+        r.action = RecordSafeText(s.programPath);
+        r.text = Ru("Запуск программы ") + FileNamePart(r.action);
+        r.actionType = PlannerRecord::ActionType::Program;
       } else if (s.command >= 0 && s.command < static_cast<int>(commands.size())) {
         const CommandItem& item = commands[static_cast<std::size_t>(s.command)];
-        caption = RecordSafeText(item.title());
-        action = "C" + std::string(1, kSep2) + item.text();
+        r.text = RecordSafeText(item.title());
+        r.action = item.text();
+        r.actionType = PlannerRecord::ActionType::Command;
       }
-      return Join({"4", ScheduleOf(s), caption, action});
+      return WriteRecord(r);
     }
   }
 }
