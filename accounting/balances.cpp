@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "accounting/month_files.h"
+#include "engine/line_views.h"
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -202,9 +203,9 @@ struct MonthRead {
 // One journal line: an operation into w.ops, with its sort key; anything
 // else is passed over. False, with w.damaged, when an operation does not read.
 bool ReadOperation(Walk& w, std::string_view line, std::size_t lineNumber, MonthRead& m) {
-  const SplitFields<7> f(line, kSep3);
-  if (f[1] != "2") return true;
-  Operation op{f[2], f[3], f[4], f[7]};
+  const JournalFields f = ViewJournalLine(line);
+  if (f.kind != "2") return true;
+  Operation op{f.date, f.time, f.text, f.amount};
   // An operation whose amount or date cannot be read fails the whole
   // computation: a balance that leaves it out would be wrong without a word.
   const Reading<Kopecks> amount = ReadMoney(op.amount);
@@ -224,9 +225,8 @@ bool ReadOperation(Walk& w, std::string_view line, std::size_t lineNumber, Month
   op.line = static_cast<std::uint32_t>(lineNumber);
   op.value = *amount;
   op.day = *day;
-  const SplitFields<3> parts(f[5], kSep1);
-  if (!IsNoAccount(parts[2])) op.incomeColumn = w.column(parts[2]);
-  if (!IsNoAccount(parts[3])) op.expenseColumn = w.column(parts[3]);
+  if (!IsNoAccount(f.incomeAccount())) op.incomeColumn = w.column(f.incomeAccount());
+  if (!IsNoAccount(f.expenseAccount())) op.expenseColumn = w.column(f.expenseAccount());
   m.longTimes = m.longTimes || op.time.size() > 5;
   m.packable = m.packable && ClockDigits(op.time) >= 0;
   m.inPeriod += op.day >= w.periodStart;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "engine/line_views.h"
 #include "engine/money.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -111,15 +112,13 @@ class PlainTextWriter {
       : accounts_(ledger), renamed_(renamed), outside_(PlainAccountName(Ru(kOutsideAccountUtf8))) {}
 
   // The transaction of an operation line dated `day` for `value`.
-  std::string transaction(const std::string& line, DayNumber day, Kopecks value) {
+  std::string transaction(const JournalFields& op, DayNumber day, Kopecks value) {
     const Ymd d = DayToYmd(day);
     std::string t = std::to_string(d.year) + "/" + PadLeft(std::to_string(d.month), "00") + "/" +
-                    PadLeft(std::to_string(d.day), "00") + " " + OneLine(GetField(line, kSep3, 4)) + "\n";
-    t += "    ; время: " + OneLine(GetField(line, kSep3, 3)) + "\n";
-    if (const std::string comment = GetField(line, kSep3, 6); !comment.empty())
-      t += "    ; комментарий: " + OneLine(comment) + "\n";
-    const std::string definition = GetField(line, kSep3, 5);
-    return t + postings(GetField(definition, kSep1, 2), GetField(definition, kSep1, 3), value) + "\n";
+                    PadLeft(std::to_string(d.day), "00") + " " + OneLine(std::string(op.text)) + "\n";
+    t += "    ; время: " + OneLine(std::string(op.time)) + "\n";
+    if (!op.comment.empty()) t += "    ; комментарий: " + OneLine(std::string(op.comment)) + "\n";
+    return t + postings(std::string(op.incomeAccount()), std::string(op.expenseAccount()), value) + "\n";
   }
 
  private:
@@ -192,15 +191,16 @@ std::string ExportPlainTextJournal(const Ledger& ledger, DateTime start, DateTim
     }
     std::vector<Entry> entries;
     for (const auto& line : lines) {
-      if (GetField(line, kSep3, 1) != "2") continue;
-      const Reading<DayNumber> day = ReadDay(GetField(line, kSep3, 2));
-      const Reading<Kopecks> amount = ReadMoney(GetField(line, kSep3, 7));
+      const JournalFields op = ViewJournalLine(line);
+      if (op.kind != "2") continue;
+      const Reading<DayNumber> day = ReadDay(op.date);
+      const Reading<Kopecks> amount = ReadMoney(op.amount);
       if (day && (*day < first || *day > last)) continue;
       if (!day || !amount) {
         ++left;
         continue;
       }
-      entries.push_back({*day, GetField(line, kSep3, 3), writer.transaction(line, *day, *amount)});
+      entries.push_back({*day, std::string(op.time), writer.transaction(op, *day, *amount)});
     }
     // In the order the balances walk them: by day, then by time.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

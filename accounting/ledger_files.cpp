@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/money.h"
 #include "engine/store.h"
 #include "engine/text.h"
@@ -147,8 +148,9 @@ bool MarkAccountingChange(const Ledger& ledger, std::string_view dateText) {
 bool MarkChangedOperations(const Ledger& ledger, const Lines& journalLines) {
   std::optional<DayNumber> earliest;
   for (const auto& line : journalLines) {
-    if (FieldView(line, kSep3, 1) != "2") continue;
-    const Reading<DayNumber> day = ReadDay(FieldView(line, kSep3, 2));
+    const JournalFields j = ViewJournalLine(line);
+    if (j.kind != "2") continue;
+    const Reading<DayNumber> day = ReadDay(j.date);
     if (day && (!earliest || *day < *earliest)) earliest = *day;
   }
   return !earliest || MarkAccountingChange(ledger, DateToText(static_cast<double>(*earliest)));

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/schedule.h"
 #include "engine/text.h"
 #include "exchange/ics.h"
@@ -223,10 +224,10 @@ std::string ExportCalendar(const Lines& storeLines, std::vector<std::string>& no
   std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kravitor//Planner//RU\r\n";
   const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   for (const auto& line : storeLines) {
-    const std::string kind = GetField(line, kSep3, 1);
-    if (kind != "3" && kind != "4") continue;
-    const std::optional<Schedule> s = ParseSchedule(GetField(line, kSep3, 2));
-    const std::string text = Cp1251ToUtf8(GetField(line, kSep3, 3));
+    const RecordFields record = ViewRecord(line);
+    if (record.kind != "3" && record.kind != "4") continue;
+    const std::optional<Schedule> s = ParseSchedule(record.schedule);
+    const std::string text = Cp1251ToUtf8(record.text);
     if (!s) {
       notes.push_back(RecordUid(line) + " \"" + text + "\": расписание не разворачивается в даты; не выгружено");
       continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/collect.h"
+#include "engine/line_views.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "shell/paths.h"
@@ -27,14 +28,12 @@ Lines MissedOccurrences(const std::string& root, const std::string& user, DateTi
   const DayNumber firstDay = DayOf(lastPoll), today = DayOf(now);
   std::vector<std::pair<long long, std::string>> found;
   for (auto& line : out) {
-    const std::string head = GetField(line, kSep4, 1);
-    const std::string kind = GetField(head, kSep3, 1);
-    if (kind != "3" && kind != "4" && kind != "5") continue;
-    const std::string when = GetField(head, kSep3, 2);
-    const Reading<DayNumber> date = ReadDay(WhenDate(when));
+    const OccurrenceFields o = ViewOccurrenceLine(line);
+    if (o.kind != "3" && o.kind != "4" && o.kind != "5") continue;
+    const Reading<DayNumber> date = ReadDay(o.date());
     if (!date) continue;
     const DayNumber day = *date;
-    const std::string_view time = WhenTime(when);
+    const std::string_view time = o.time();
     if (time.empty()) {
       if (day > firstDay && day < today && day >= DayOf(from))
         found.emplace_back(static_cast<long long>(day) * 1440, line);
@@ -67,8 +66,7 @@ bool SaveLastPoll(const std::string& root, DateTime minute) {
 }
 
 std::string MissedLabel(const std::string& occurrence) {
-  const std::string when = GetField(GetField(occurrence, kSep4, 1), kSep3, 2);
-  std::string shown = when;
+  std::string shown(ViewOccurrenceLine(occurrence).when);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   return "Пропущено: " + Cp1251ToUtf8(shown);
 }

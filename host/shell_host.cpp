@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/kit/qt_text.h"
+#include "engine/line_views.h"
 #include "engine/store.h"
 #include "engine/text.h"
 #include "host/missed.h"
@@ -37,18 +38,17 @@ std::string LoginName() {
 
 Reminder ReminderOf(const std::string& line) {
   Reminder r;
-  r.when = FromCp1251(GetField(FieldView(line, kSep4, 1), kSep3, 2)).trimmed();
-  const std::string description = GetField(line, kSep4, 2);
-  r.description = FromCp1251(GetField(description, kSep1, 1));
-  const std::string amount = GetField(description, kSep1, 2);
-  if (!amount.empty()) r.description += "\t" + FromCp1251(amount);
+  const OccurrenceFields o = ViewOccurrenceLine(line);
+  r.when = FromCp1251(o.when).trimmed();
+  r.description = FromCp1251(o.description);
+  if (!o.amount.empty()) r.description += "\t" + FromCp1251(o.amount);
   r.line = line;
   return r;
 }
 
 QString SpokenText(const std::string& text) {
   if (text.find(kSep4) == std::string::npos) return FromCp1251(text);
-  return FromCp1251(GetField(GetField(text, kSep4, 2), kSep1, 1));
+  return FromCp1251(ViewOccurrenceLine(text).description);
 }
 
 ShellHost::ShellHost(std::string root, QObject* parent)
@@ -339,7 +339,8 @@ long CountReminders(const std::string& dir, const std::string& text) {
   Lines store;
   if (!LoadLinesForUpdate(shell::StoreFile(dir), store)) return -1;
   return std::count_if(store.begin(), store.end(), [&](const std::string& l) {
-    return FieldView(l, kSep3, 1) == "3" && FieldView(l, kSep3, 3) == text;
+    const RecordFields r = ViewRecord(l);
+    return r.kind == "3" && r.text == text;
   });
 }
 
@@ -366,7 +367,7 @@ bool ShellHost::postpone(std::size_t i, int hours, int minutes) {
     if (i >= shown.size()) return false;
     line = shown[i];
   }
-  const std::string text = GetField(GetField(line, kSep4, 2), kSep1, 1);
+  const std::string text(ViewOccurrenceLine(line).description);
   const std::string ini = shell::ShellSettingsFile(root_);
   if (!WriteIniString(ini, shell::kSnoozeText.section, shell::kSnoozeText.key, text) ||
       !WriteIniInt(ini, shell::kSnoozeHour.section, shell::kSnoozeHour.key, hours) ||

@@ -4,6 +4,7 @@
 
 #include "engine/collect.h"
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -29,7 +30,7 @@ void ReadShellSettings(DorvikState& s) {
       TextToInt(ReadIniString(ini, shell::kShellWindow.section, shell::kShellWindow.key, shell::kWindowDefault));
 }
 
-std::string When(const std::string& occurrence) { return GetField(FieldView(occurrence, kSep4, 1), kSep3, 2); }
+std::string When(const std::string& occurrence) { return std::string(ViewOccurrenceLine(occurrence).when); }
 
 }  // namespace
 
@@ -86,7 +87,7 @@ void Reload(DorvikState& s) {
   // The shell's copy; a failure costs only it.
   if (!SaveLines(shell::TodayFile(s.root), s.today)) LogEvent(s, Ru(" Не записан ") + shell::TodayFile(s.root));
   std::erase_if(s.today, [](const std::string& l) {
-    const std::string_view kind = FieldView(FieldView(l, kSep4, 1), kSep3, 1);
+    const std::string_view kind = ViewOccurrenceLine(l).kind;
     return kind == "1" || kind == "2";
   });
   const std::string ini = shell::UserSettingsFile(DataDirOf(s));
@@ -112,7 +113,7 @@ void DueCheck(DorvikState& s) {
     if (when != minute && !(s.forced && when.size() < kTimedWhenLength)) continue;
     found = true;
     LogEvent(s, kEvent + line);
-    if (FieldView(FieldView(line, kSep4, 1), kSep3, 1) == "4") {
+    if (ViewOccurrenceLine(line).kind == "4") {
       RunAction(s, line);
     } else {
       due.push_back(line);

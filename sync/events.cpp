@@ -1,5 +1,6 @@
 #include "sync/events.h"
 
+#include "engine/line_views.h"
 #include "engine/text.h"
 #include "exchange/ics.h"
 
@@ -70,7 +71,7 @@ EventRecord Chosen(const std::string& eventText) {
   const EventRecord plain = Import(eventText, ics::Carried::Never);
   const EventRecord carried = Import(eventText, ics::Carried::Any);
   if (carried.record.empty() || carried.record == plain.record) return plain;
-  if (GetField(carried.record, kSep3, 1) != "3") return plain;
+  if (LineKind(carried.record) != "3") return plain;
   // The carried record is taken when its own event reads as this one does.
   std::string why;
   const std::string own = EventText(carried.record, "x", why);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/schedule.h"
 #include "engine/store.h"
 #include "engine/text.h"
@@ -26,7 +27,7 @@ namespace {
 // leaves the store then was deleted by a person; one that leaves it after
 // its last occurrence is outdated.
 bool HasOccurrenceFrom(const std::string& record, DayNumber today) {
-  const auto s = ParseSchedule(FieldView(record, kSep3, 2));
+  const auto s = ParseSchedule(ViewRecord(record).schedule);
   if (!s) return false;
   if (s->repetition == Repetition::Once) return s->onceDay >= today;
   const bool interval = s->repetition == Repetition::Interval;
@@ -38,7 +39,7 @@ bool HasOccurrenceFrom(const std::string& record, DayNumber today) {
   return true;
 }
 
-bool IsReminder(const std::string& line) { return FieldView(line, kSep3, 1) == "3"; }
+bool IsReminder(const std::string& line) { return LineKind(line) == "3"; }
 
 // The store's reminders not yet linked to an event, by line.
 struct FreeLines {
@@ -333,7 +334,7 @@ void Pass::create(const std::string& line) {
   std::string why;
   if (EventText(line, "x", why).empty()) {
     // No event form: kept here and told once.
-    note("запись «" + Cp1251ToUtf8(FieldView(line, kSep3, 3)) + "» не отправляется: " + why);
+    note("запись «" + Cp1251ToUtf8(ViewRecord(line).text) + "» не отправляется: " + why);
     toldNow_[line] = result_.notes.back();
     SyncEntry e;
     e.record = line;
@@ -444,8 +445,8 @@ void Pass::serverChanged(SyncEntry& e, const std::string& cur, Side local, std::
     adds_.push_back(event.record);
     e.record = event.record;
     ++c.conflicts;
-    note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(FieldView(cur, kSep3, 3)) +
-         "» и «" + Shown(event.summary, 80) + "»)");
+    note("запись изменена и здесь, и на сервере: сохранены обе («" + Cp1251ToUtf8(ViewRecord(cur).text) + "» и «" +
+         Shown(event.summary, 80) + "»)");
     undo(UndoneItem::Kind::Conflict, cur, result_.notes.back());
     keep(e);
     create(cur);
@@ -661,7 +662,7 @@ bool Pass::applyServer() {
     texts[i] = op.kind == ServerOp::Update && !e.text.empty() ? PatchedEventText(e.text, op.line, e.uid, why)
                                                               : EventText(op.line, e.uid, why);
     if (texts[i].empty()) {
-      note("запись «" + Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) + "» не отправлена: " + why);
+      note("запись «" + Cp1251ToUtf8(ViewRecord(op.line).text) + "» не отправлена: " + why);
       dropped[op.entry] = op.kind == ServerOp::Create;
     }
   }
@@ -708,7 +709,7 @@ void Pass::merge(const ServerOp& op, const Sent& s, const std::string& text, std
     if (op.kind == ServerOp::Update) editsSettled = false;
     undo(UndoneItem::Kind::Refused, op.line,
          "сервер не принял " + std::string(op.kind == ServerOp::Create ? "новое" : "изменённое") + " событие «" +
-             Cp1251ToUtf8(FieldView(op.line, kSep3, 3)) +
+             Cp1251ToUtf8(ViewRecord(op.line).text) +
              "» (412: там уже другое); следующая синхронизация сверит его с сервером");
     // Changed there meanwhile (or, for a new event, written by a pass that
     // was cut short): the next pass sorts it out from what is there.
@@ -751,7 +752,7 @@ void Pass::listUndone() {
     return it != before.end() ? it->second : otherwise;
   };
   for (const SyncEntry& e : next_) {
-    const std::string title = Cp1251ToUtf8(FieldView(e.record, kSep3, 3));
+    const std::string title = Cp1251ToUtf8(ViewRecord(e.record).text);
     if (e.foreign) {
       undo(UndoneItem::Kind::EventNotTaken, e.href,
            textOf(UndoneItem::Kind::EventNotTaken, e.href,

@@ -97,7 +97,7 @@ TEST(PlannerOrder, OddTimesSortAsBytes) {
                         occurrence("01.02.2024 23:00", "z"), occurrence("02.02.2024 10:00", "b")});
   std::vector<std::string> texts;
   for (const auto& r : list.rows)
-    if (!r.separator()) texts.emplace_back(list.part(r, 2));
+    if (!r.separator()) texts.emplace_back(list.fields(r).body);
   EXPECT_EQ(texts, (std::vector<std::string>{"z", "a", "b", "c"}));  // "10:00" < "9:5" as bytes
   EXPECT_EQ(list.rows.size(), 6u);
 }
@@ -106,7 +106,7 @@ TEST_F(Planner, ARecurringRecordMarkedTwiceIsDeletedOnce) {
   PlannerList list = BuildPlannerList(collect(2));
   int marked = 0;
   for (auto& r : list.rows)
-    if (!r.separator() && list.part(r, 2) == Ru("Зарядка") && marked < 2) r.marked = true, ++marked;
+    if (!r.separator() && list.fields(r).body == Ru("Зарядка") && marked < 2) r.marked = true, ++marked;
   const auto entries = MarkedEntries(list);
   ASSERT_EQ(entries.size(), 1u);
   const ChangeResult result = DeleteEntries(entries, t.root(), t.user());
@@ -119,7 +119,7 @@ TEST_F(Planner, ARecurringRecordMarkedTwiceIsDeletedOnce) {
 TEST_F(Planner, DeletingTwoLinesOfOneFileRemovesExactlyThoseAndMovesTheMarks) {
   PlannerList list = BuildPlannerList(collect(2));
   for (auto& r : list.rows)
-    if (!r.separator() && (list.part(r, 2) == Ru("Обед") || list.kind(r) == "2")) r.marked = true;
+    if (!r.separator() && (list.fields(r).body == Ru("Обед") || list.kind(r) == "2")) r.marked = true;
   EXPECT_EQ(DeleteEntries(MarkedEntries(list), t.root(), t.user()).done, 2);
   const Lines store = t.read(t.data("mess.dat"));
   EXPECT_EQ(store.size(), 3u);
@@ -131,7 +131,7 @@ TEST_F(Planner, DeletingTwoLinesOfOneFileRemovesExactlyThoseAndMovesTheMarks) {
 TEST_F(Planner, StaleIndicesNeverDeleteAnotherLine) {
   PlannerList list = BuildPlannerList(collect(2));
   for (auto& r : list.rows)
-    if (!r.separator() && list.part(r, 2) == Ru("Обед")) r.marked = true;
+    if (!r.separator() && list.fields(r).body == Ru("Обед")) r.marked = true;
   // Another writer removes line 0 and appends one after the rebuild: "Обед" moved to index 2.
   Lines store = t.read(t.data("mess.dat"));
   store.erase(store.begin());
@@ -240,7 +240,7 @@ TEST_F(Planner, AReplaceIsAllOrNothing) {
 TEST_F(Planner, AFailedTrashWriteDeletesNothing) {
   PlannerList list = BuildPlannerList(collect(2));
   for (auto& r : list.rows)
-    if (!r.separator() && list.part(r, 2) == Ru("Обед")) r.marked = true;
+    if (!r.separator() && list.fields(r).body == Ru("Обед")) r.marked = true;
   ForceDir(t.data("mess-del.dat"));  // the trash cannot be written
   const Lines before = t.read(t.data("mess.dat"));
   const ChangeResult r = DeleteEntries(MarkedEntries(list), t.root(), t.user());
@@ -431,7 +431,7 @@ TEST_F(Planner, AnEditReplacesItsLineAndAnAddressCardGoesToTheShell) {
   int row = -1;
   for (std::size_t i = 0; i < page.model()->list().rows.size(); ++i)
     if (!page.model()->list().rows[i].separator() &&
-        page.model()->list().part(page.model()->list().rows[i], 2) == Ru("Обед"))
+        page.model()->list().fields(page.model()->list().rows[i]).body == Ru("Обед"))
       row = static_cast<int>(i);
   ASSERT_GE(row, 0);
   const Lines before = t.read(t.data("mess.dat"));

@@ -13,22 +13,18 @@
 #include "shell/paths.h"
 
 namespace krav::app {
-namespace {
 
-std::string_view Part(std::string_view line, int part) { return FieldView(line, kSep4, part); }
-
-}  // namespace
-
-std::string_view PlannerList::part(const PlannerRow& r, int n) const {
-  return r.separator() ? std::string_view() : Part(lines[static_cast<std::size_t>(r.line)], n);
+OccurrenceFields PlannerList::fields(const PlannerRow& r) const {
+  return r.separator() ? OccurrenceFields() : ViewOccurrenceLine(lines[static_cast<std::size_t>(r.line)]);
 }
-std::string_view PlannerList::kind(const PlannerRow& r) const { return FieldView(part(r, 1), kSep3, 1); }
-std::string_view PlannerList::when(const PlannerRow& r) const { return FieldView(part(r, 1), kSep3, 2); }
+std::string_view PlannerList::kind(const PlannerRow& r) const { return fields(r).kind; }
+std::string_view PlannerList::when(const PlannerRow& r) const { return fields(r).when; }
 std::string PlannerList::key(const PlannerRow& r) const {
   if (r.separator()) return {};
-  std::string k(part(r, 3));
+  const OccurrenceFields f = fields(r);
+  std::string k(f.index);
   k += kSep3;
-  k += part(r, 4);
+  k += f.source;
   return k;
 }
 
@@ -48,7 +44,7 @@ PlannerList BuildPlannerList(Lines occurrences) {
     if (line.size() > 13 && line[1] == kSep3 && line[12] == ' ' &&
         (line[13] == kSep4 || (line.size() > 18 && line[18] == kSep4)))
       when = std::string_view(line).substr(2, line[13] == kSep4 ? 11 : 16);
-    else when = FieldView(Part(line, 1), kSep3, 2);
+    else when = ViewOccurrenceLine(line).when;
     const std::string_view date = WhenDate(when);
     if (date != lastText || i == 0) {
       lastText = date;
@@ -57,9 +53,8 @@ PlannerList BuildPlannerList(Lines occurrences) {
     days[i] = lastTextDay;
     timeKeys[i] = TimeSortKey(WhenTime(when));
   }
-  const std::vector<std::uint32_t> order = OccurrenceOrder(days, timeKeys, [&](std::size_t i) {
-    return std::string(WhenTime(FieldView(Part(list.lines[i], 1), kSep3, 2)));
-  });
+  const std::vector<std::uint32_t> order = OccurrenceOrder(
+      days, timeKeys, [&](std::size_t i) { return std::string(ViewOccurrenceLine(list.lines[i]).time()); });
   list.rows.reserve(n + 64);
   for (std::size_t k = 0; k < n; ++k) {
     const DayNumber day = days[static_cast<std::size_t>(order[k])];
@@ -85,12 +80,10 @@ std::string RowTime(std::string_view when) {
   const std::string_view time = WhenTime(when);
   return time.empty() ? Ru("При загрузке") : std::string(time);
 }
-std::string RowDescription(std::string_view part2) { return std::string(FieldView(part2, kSep1, 1)); }
-std::string RowAmount(std::string_view part2) { return std::string(FieldView(part2, kSep1, 2)); }
 
 ShownEntry EntryOf(const PlannerList& list, const PlannerRow& row) {
-  return {std::string(list.part(row, 4)), TextToInt(list.part(row, 3)),
-          list.lines[static_cast<std::size_t>(row.line)]};
+  const OccurrenceFields f = list.fields(row);
+  return {std::string(f.source), TextToInt(f.index), list.lines[static_cast<std::size_t>(row.line)]};
 }
 
 std::vector<ShownEntry> MarkedEntries(const PlannerList& list) {
@@ -104,13 +97,13 @@ std::vector<ShownEntry> MarkedEntries(const PlannerList& list) {
 }
 
 bool LineShowsAs(std::string_view line, std::string_view occurrence) {
-  const std::string_view head = Part(occurrence, 1);
-  const std::string_view kind = FieldView(head, kSep3, 1);
-  if (FieldView(line, kSep3, 1) != kind || kind == "5") return false;
+  const OccurrenceFields shown = ViewOccurrenceLine(occurrence);
+  const std::string_view kind = shown.kind;
+  if (LineKind(line) != kind || kind == "5") return false;
   // The line is the one shown only when it gives that very occurrence on
   // its day: kind, date, time, text and amount, not the text alone (a daily
   // and a one-time reminder may share their text).
-  const Reading<DayNumber> shownDay = ReadDay(WhenDate(FieldView(head, kSep3, 2)));
+  const Reading<DayNumber> shownDay = ReadDay(shown.date());
   if (!shownDay) return false;
   const DayNumber day = *shownDay;
   Lines produced;
@@ -118,11 +111,12 @@ bool LineShowsAs(std::string_view line, std::string_view occurrence) {
   c.first = c.last = day;
   c.out = &produced;
   c.dayTexts = {DateToText(static_cast<double>(day))};
-  const std::string_view index = Part(occurrence, 3), path = Part(occurrence, 4);
-  if (kind == "3" || kind == "4") ExpandRecord(c, line, index, kind, path);
-  else EmitOccurrence(c, line, index, path);
-  for (std::size_t i = 0; i < c.used; ++i)
-    if (Part(produced[i], 1) == head && Part(produced[i], 2) == Part(occurrence, 2)) return true;
+  if (kind == "3" || kind == "4") ExpandRecord(c, line, shown.index, kind, shown.source);
+  else EmitOccurrence(c, line, shown.index, shown.source);
+  for (std::size_t i = 0; i < c.used; ++i) {
+    const OccurrenceFields produced1 = ViewOccurrenceLine(produced[i]);
+    if (produced1.head == shown.head && produced1.body == shown.body) return true;
+  }
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "platform/files.h"
 
 namespace krav::app {
@@ -26,11 +27,11 @@ struct PlannerRow {
 struct PlannerList {
   Lines lines;  // the occurrence lines as collected
   std::vector<PlannerRow> rows;
-  // The parts of an entry row's occurrence line.
-  std::string_view part(const PlannerRow& r, int part) const;  // the #4-separated pieces, 1 to 4
-  std::string_view kind(const PlannerRow& r) const;            // the occurrence's kind
-  std::string_view when(const PlannerRow& r) const;            // "dd.mm.yyyy hh:mm" or the date
-  std::string key(const PlannerRow& r) const;                  // record index #3 source file
+  // The fields of an entry row's occurrence line (none for a separator).
+  OccurrenceFields fields(const PlannerRow& r) const;
+  std::string_view kind(const PlannerRow& r) const;  // the occurrence's kind
+  std::string_view when(const PlannerRow& r) const;  // "dd.mm.yyyy hh:mm" or the date
+  std::string key(const PlannerRow& r) const;        // record index #3 source file
 };
 
 // Sorts the occurrences (by day, then by the time as bytes, an empty time
@@ -46,8 +47,6 @@ std::string PeriodCaption(int days);
 // The texts a row shows: the time part of `when` or "При загрузке", the
 // description before #1 and the amount after it.
 std::string RowTime(std::string_view when);
-std::string RowDescription(std::string_view part2);
-std::string RowAmount(std::string_view part2);
 
 // An entry the user chose, as the list showed it.
 struct ShownEntry {

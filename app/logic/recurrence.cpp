@@ -4,6 +4,7 @@
 
 #include "engine/collect.h"
 #include "engine/dates.h"
+#include "engine/line_views.h"
 #include "engine/schedule.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -126,8 +127,8 @@ std::vector<std::string> NextOccurrences(const RecurrenceState& s, DateTime now,
     ExpandRecord(c, record, "0", "3", "");
     out.resize(c.used);
     for (const auto& line : out) {
-      const std::string when = GetField(GetField(line, kSep4, 1), kSep3, 2);
-      const std::string_view date = WhenDate(when), time = WhenTime(when);
+      const OccurrenceFields o = ViewOccurrenceLine(line);
+      const std::string_view date = o.date(), time = o.time();
       if (DayOf(static_cast<double>(*ReadDay(date))) == today && !time.empty() && std::string(time) < nowTime)
         continue;
       next.push_back(std::string(date) + " " + (time.empty() ? Ru("весь день") : std::string(time)));

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "accounting/ledger_files.h"
+#include "engine/line_views.h"
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -14,11 +15,11 @@ namespace krav::app {
 TrashRow TrashRowOf(const std::string& trashLine) {
   TrashRow r;
   r.trashLine = trashLine;
-  r.deletedAt = GetField(trashLine, kSep4, 1);
-  r.deletedLine = GetField(trashLine, kSep4, 2);
-  r.kind = TextToInt(GetField(r.deletedLine, kSep3, 1));
-  if (r.kind == 1 || r.kind == 2) r.description = GetField(r.deletedLine, kSep3, 4);
-  else if (r.kind == 3 || r.kind == 4) r.description = GetField(r.deletedLine, kSep3, 3);
+  const TrashFields t = ViewTrashLine(trashLine);
+  r.deletedAt = t.deletedAt;
+  r.deletedLine = t.line;
+  r.kind = TextToInt(LineKind(r.deletedLine));
+  r.description = LineText(r.deletedLine);
   return r;
 }
 
@@ -72,10 +73,10 @@ namespace {
 
 // The file a deleted line came from; empty when no file is known for it.
 std::string HomeOf(const std::string& line, const std::string& dataDir) {
-  const std::string_view kind = FieldView(line, kSep3, 1);
+  const std::string_view kind = LineKind(line);
   if (kind == "3" || kind == "4") return shell::StoreFile(dataDir);
   if (kind == "1" || kind == "2") {
-    const std::string journal = JournalFileName(FieldView(line, kSep3, 2));
+    const std::string journal = JournalFileName(ViewJournalLine(line).date);
     return journal.empty() ? std::string() : dataDir + journal;
   }
   return {};

@@ -63,17 +63,19 @@ QVariant PlannerModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       if (column != 0 || kind == "5") return {};
       return r.marked ? Qt::Checked : Qt::Unchecked;
-    case kAmountRole: return column == 2 ? FromCp1251(RowAmount(list_.part(r, 2))) : QVariant();
+    case kAmountRole: return column == 2 ? FromCp1251(list_.fields(r).amount) : QVariant();
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       if (column == 1)
         return FromCp1251(role == Qt::DisplayRole ? RowTime(list_.when(r)) : std::string(list_.when(r)));
       if (column == 2) {
-        QString text = FromCp1251(RowDescription(list_.part(r, 2)));
-        if (role == Qt::AccessibleTextRole && kind == "2") text += " " + FromCp1251(RowAmount(list_.part(r, 2)));
+        const OccurrenceFields f = list_.fields(r);
+        QString text = FromCp1251(f.description);
+        if (role == Qt::AccessibleTextRole && kind == "2") text += " " + FromCp1251(f.amount);
         return text;
       }
-      if (column == 3 || column == 4) return FromCp1251(list_.part(r, column));
+      if (column == 3) return FromCp1251(list_.fields(r).index);
+      if (column == 4) return FromCp1251(list_.fields(r).source);
       return {};
     default: return {};
   }

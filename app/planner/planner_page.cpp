@@ -193,7 +193,7 @@ void PlannerPage::openRow(int row) {
   const PlannerRow& r = list.rows[static_cast<std::size_t>(row)];
   if (list.kind(r) == "5") {
     // The address book's card: its path without the extension, for the shell.
-    const std::string card(list.part(r, 3));
+    const std::string card(list.fields(r).index);
     (void)WriteIniString(context_.userSettings, shell::kActiveCard.section, shell::kActiveCard.key,
                          card.size() > 4 ? card.substr(0, card.size() - 4) : std::string());
     PostWindowMessage(context_.shellWindow(), shell::kMsgOpenAddressCard, shell::kOpenAddressCardWParam, 0);
