@@ -47,6 +47,14 @@ Account ParseAccountReference(std::string_view text) {
   return {GetField(text, kSep2, 1), GetField(text, kSep2, 2), GetField(text, kSep2, 3)};
 }
 
+std::string OperationLine(const OperationDefinition& op) {
+  return op.name + kSep1 + op.incomeRef + kSep1 + op.expenseRef;
+}
+
+OperationDefinition ParseOperationLine(std::string_view line) {
+  return {GetField(line, kSep1, 1), GetField(line, kSep1, 2), GetField(line, kSep1, 3)};
+}
+
 std::string NoAccountReference() { return AccountReference({Ru("[Нет]"), "", Ru("Нет")}); }
 
 bool IsNoAccount(std::string_view reference) {
@@ -69,7 +77,7 @@ std::vector<Lines> ExampleLists() {
   const Account misc{Ru("Разное"), rub, TurnoverType()};
   const Account bankB{Ru("Валютный счет в банке Б"), usd, SavingsType()};
   auto op = [](const std::string& name, const std::string& income, const std::string& expense) {
-    return name + kSep1 + income + kSep1 + expense;
+    return OperationLine({name, income, expense});
   };
   const std::string none = NoAccountReference();
   return {{rub, usd},

@@ -45,6 +45,13 @@ struct Account {
 // An account line or reference: name #2 currency #2 type.
 std::string AccountReference(const Account& a);
 Account ParseAccountReference(std::string_view text);
+// An operation of the operations list: name #1 income account reference #1
+// expense account reference.
+struct OperationDefinition {
+  std::string name, incomeRef, expenseRef;
+};
+std::string OperationLine(const OperationDefinition& op);
+OperationDefinition ParseOperationLine(std::string_view line);
 // "[Нет]" #2 #2 "Нет", and whether a reference is one.
 std::string NoAccountReference();
 bool IsNoAccount(std::string_view reference);

@@ -495,7 +495,8 @@ void TAddMessDlg::loadOperations() {
   operations_.clear();
   LoadLines(ledger.operationsFile(), operations_);
   operationList_->clear();
-  for (const auto& op : operations_) operationList_->addItem(OperationIcon(), FromCp1251(GetField(op, kSep1, 1)));
+  for (const auto& op : operations_)
+    operationList_->addItem(OperationIcon(), FromCp1251(accounting::ParseOperationLine(op).name));
   operationList_->setCurrentIndex(ReselectOperation(operations_, remembered));
   state_.operation = operationList_->currentIndex();
 }

@@ -63,8 +63,10 @@ SetupLists LoadSetupLists(const Ledger& ledger, accounting::Questions& questions
     if (!LoadLinesForUpdate(path, lines)) lists.unreadable.push_back(path);
   };
   load(ledger.accountsFile(), lists.loadedAccounts);
-  for (const auto& l : lists.loadedAccounts)
-    lists.accounts.push_back({GetField(l, kSep2, 1), GetField(l, kSep2, 2), GetField(l, kSep2, 3)});
+  for (const auto& l : lists.loadedAccounts) {
+    const accounting::Account a = accounting::ParseAccountReference(l);
+    lists.accounts.push_back({a.name, a.currency, a.type});
+  }
   load(ledger.currenciesFile(), lists.loadedCurrencies);
   lists.currencies = lists.loadedCurrencies;
   if (lists.currencies.empty()) lists.currencies.push_back(accounting::DefaultBaseCurrency());
@@ -76,12 +78,13 @@ SetupLists LoadSetupLists(const Ledger& ledger, accounting::Questions& questions
     lists.base = lists.currencies.front();
   load(ledger.operationsFile(), lists.loadedOperations);
   for (const auto& l : lists.loadedOperations) {
+    const accounting::OperationDefinition d = accounting::ParseOperationLine(l);
     OperationRow op;
-    op.name = GetField(l, kSep1, 1);
-    op.incomeRef = GetField(l, kSep1, 2);
-    op.expenseRef = GetField(l, kSep1, 3);
-    op.incomeName = GetField(op.incomeRef, kSep2, 1);
-    op.expenseName = GetField(op.expenseRef, kSep2, 1);
+    op.name = d.name;
+    op.incomeRef = d.incomeRef;
+    op.expenseRef = d.expenseRef;
+    op.incomeName = accounting::ParseAccountReference(d.incomeRef).name;
+    op.expenseName = accounting::ParseAccountReference(d.expenseRef).name;
     lists.operations.push_back(std::move(op));
   }
   return lists;
@@ -167,7 +170,8 @@ std::optional<std::string> SaveSetupLists(const Ledger& ledger, const SetupLists
   Lines accounts, operations;
   for (const auto& a : lists.accounts)
     accounts.push_back(accounting::AccountReference({a.name, a.currency, a.type}));
-  for (const auto& o : lists.operations) operations.push_back(o.name + kSep1 + o.incomeRef + kSep1 + o.expenseRef);
+  for (const auto& o : lists.operations)
+    operations.push_back(accounting::OperationLine({o.name, o.incomeRef, o.expenseRef}));
   const struct {
     std::string path;
     const Lines* ours;
