@@ -236,7 +236,7 @@ TEST_F(EditorUi, AThinSpaceInAnAmountGroupsDigits) {
   TAddMessDlg d(context, op, true);
   d.show();
   find<QLineEdit>(d, "Edit6")->setText(QString::fromUtf8("1\u2009500,50"));
-  const Reading<Kopecks> amount = ReadMoney(d.state().amount);
+  const Reading<Kopecks> amount = ReadMoney(d.state().amount.text());
   ASSERT_TRUE(amount);
   EXPECT_EQ(*amount, 150050);
 }

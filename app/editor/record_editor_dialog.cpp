@@ -345,19 +345,19 @@ QWidget* TAddMessDlg::buildOperationPage() {
 void TAddMessDlg::showState(const EditorState& s) {
   kinds_[s.kind - 1]->setChecked(true);
   simpleTextEdit_->setText(FromCp1251(s.text));
-  simpleDateEdit_->setText(FromCp1251(s.date));
-  simpleTimeEdit_->setText(FromCp1251(s.time));
+  simpleDateEdit_->setText(FromCp1251(s.date.text()));
+  simpleTimeEdit_->setText(FromCp1251(s.time.text()));
   recurrence_->load(s.recurrence);
   reminderTextEdit_->setText(FromCp1251(s.reminderText));
   (s.recurrence.timeKind == kAtStart ? atStart_ : atTime_)->setChecked(true);
-  reminderTimeEdit_->setText(FromCp1251(s.recurrence.time));
+  reminderTimeEdit_->setText(FromCp1251(s.recurrence.time.text()));
   (s.runProgram ? program_ : command_)->setChecked(true);
   programEdit_->setText(FromCp1251(s.programPath));
   commandList_->setCurrentIndex(s.command);
   commentEdit_->setText(FromCp1251(s.comment));
-  amountEdit_->setText(FromCp1251(s.amount));
-  operationDateEdit_->setText(FromCp1251(s.operationDate));
-  operationTimeEdit_->setText(FromCp1251(s.operationTime));
+  amountEdit_->setText(FromCp1251(s.amount.text()));
+  operationDateEdit_->setText(FromCp1251(s.operationDate.text()));
+  operationTimeEdit_->setText(FromCp1251(s.operationTime.text()));
 }
 
 void TAddMessDlg::collect() {

@@ -271,7 +271,7 @@ void RecurrencePage::paintEvent(QPaintEvent*) {
 
 void RecurrencePage::load(const RecurrenceState& s) {
   repetitionButton(s.repetition)->setChecked(true);
-  onceDate_->setText(FromCp1251(s.onceDate));
+  onceDate_->setText(FromCp1251(s.onceDate.text()));
   weekday_->setCurrentIndex(s.weekday);
   monthDay_->setMaximum(
       std::max(monthDay_->maximum(), s.monthDay));  // a stored value past the usual range is shown as it is
@@ -283,12 +283,12 @@ void RecurrencePage::load(const RecurrenceState& s) {
   interval_[1]->setValue(s.hours);
   interval_[2]->setMaximum(std::max(interval_[2]->maximum(), s.minutes));
   interval_[2]->setValue(s.minutes);
-  startDate_->setText(FromCp1251(s.startDate));
-  startTime_->setText(FromCp1251(s.startTime));
+  startDate_->setText(FromCp1251(s.startDate.text()));
+  startTime_->setText(FromCp1251(s.startTime.text()));
   rangeButton(s.range)->setChecked(true);
   count_->setMaximum(std::max(count_->maximum(), s.count));
   count_->setValue(s.count);
-  endDate_->setText(FromCp1251(s.endDate));
+  endDate_->setText(FromCp1251(s.endDate.text()));
   applyLayout();
 }
 

@@ -181,7 +181,7 @@ bool SetOnceDate(Phrase& p) {
   p.when = (p.onceDay == p.today       ? Ru("сегодня, ")
             : p.onceDay == p.today + 1 ? Ru("завтра, ")
                                        : std::string()) +
-           p.r.onceDate;
+           p.r.onceDate.text();
   return true;
 }
 
@@ -205,7 +205,7 @@ QuickEntry Finish(Phrase& p, std::string text) {
     q.why = std::move(check);
     return q;
   }
-  q.understood = p.when + ", " + (p.minute >= 0 ? r.time : Ru("весь день")) +
+  q.understood = p.when + ", " + (p.minute >= 0 ? r.time.text() : Ru("весь день")) +
                  (r.repetition == kOnce ? "" : Ru(", с сегодняшнего дня")) + ": " + text;
   q.state = std::move(s);
   return q;

@@ -30,9 +30,6 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
-std::string NormalDate(const std::string& text) { return StoredDate(text); }
-std::string NormalTime(const std::string& text) { return StoredTime(text); }
-
 // The file-name part of a program path: after the last "/", "\" or ":".
 std::string FileNamePart(const std::string& path) {
   const std::size_t at = path.find_last_of("/\\:");
@@ -201,12 +198,12 @@ int ReselectOperation(const Lines& operations, const std::string& remembered) {
 std::string CheckForSave(const EditorState& s, const Lines& operations) {
   switch (s.page) {
     case kSimplePage:
-      if (!IsValidDateText(s.date)) return Ru("Вы неправильно указали дату записи !");
-      if (!IsValidTimeText(s.time)) return Ru("Вы неправильно указали время записи !");
+      if (!s.date.reads()) return Ru("Вы неправильно указали дату записи !");
+      if (!s.time.reads()) return Ru("Вы неправильно указали время записи !");
       if (RecordSafeText(s.text).empty()) return Ru("Вы не указали текст записи !");
       return {};
     case kReminderPage:
-      if (s.recurrence.timeKind == kAtTime && !IsValidTimeText(s.recurrence.time))
+      if (s.recurrence.timeKind == kAtTime && !s.recurrence.time.reads())
         return Ru("Вы неправильно указали время !");
       if (ActionShown(s) && s.runProgram && RecordSafeText(s.programPath).empty())
         return Ru("Программа для запуска указана неправильно !");
@@ -217,13 +214,13 @@ std::string CheckForSave(const EditorState& s, const Lines& operations) {
         return Ru("Вы не указали текст сообщение напоминания !");
       return {};
     case kOperationPage:
-      if (!IsValidDateText(s.operationDate)) return Ru("Вы неправильно указали дату записи !");
-      if (!IsValidTimeText(s.operationTime)) return Ru("Вы неправильно указали время записи !");
-      if (const Reading<Kopecks> k = ReadMoney(s.amount); !k)
+      if (!s.operationDate.reads()) return Ru("Вы неправильно указали дату записи !");
+      if (!s.operationTime.reads()) return Ru("Вы неправильно указали время записи !");
+      if (!s.amount.reads())
         return Ru(
             "Сумма операции — не число: цифры, пробелы между тысячами и точка или запятая перед копейками "
             "(1 500,50) !");
-      else if (*k <= 0) return Ru("Сумма операции должна быть больше нуля !");
+      else if (*s.amount.value() <= 0) return Ru("Сумма операции должна быть больше нуля !");
       if (s.operation < 0 || s.operation >= static_cast<int>(operations.size()))
         return Ru("Операция не указана, если список операций пуст, то воспользуйтесь настройкой !");
       return {};
@@ -245,11 +242,11 @@ std::string ScheduleOf(const EditorState& s) {
 std::string BuildRecordLine(const EditorState& s, const Lines& operations,
                             const std::vector<CommandItem>& commands) {
   switch (s.kind) {
-    case 1: return WriteNote(NormalDate(s.date), NormalTime(s.time), RecordSafeText(s.text));
+    case 1: return WriteNote(Stored(s.date), Stored(s.time), RecordSafeText(s.text));
     case 2: {
       const std::string operation = s.operation >= 0 ? operations.at(static_cast<std::size_t>(s.operation)) : "";
-      return WriteOperation(NormalDate(s.operationDate), NormalTime(s.operationTime), operation,
-                            RecordSafeText(s.comment), StoredAmount(s.amount));
+      return WriteOperation(Stored(s.operationDate), Stored(s.operationTime), operation, RecordSafeText(s.comment),
+                            Stored(s.amount));
     }
     case 3: {
       PlannerRecord r;
@@ -277,8 +274,8 @@ std::string BuildRecordLine(const EditorState& s, const Lines& operations,
 }
 
 std::string TargetFile(const EditorState& s, const std::string& dataDir) {
-  if (s.kind == 1) return dataDir + JournalFileName(s.date);
-  if (s.kind == 2) return dataDir + JournalFileName(s.operationDate);
+  if (s.kind == 1) return dataDir + JournalFileName(s.date.text());
+  if (s.kind == 2) return dataDir + JournalFileName(s.operationDate.text());
   return shell::StoreFile(dataDir);
 }
 
@@ -309,7 +306,7 @@ SaveResult SaveRecord(const EditorState& s, const Lines& operations, const std::
   // The accounting marks go first: a mark set before a save that then fails
   // costs a recomputation, a save without its mark a wrong balance.
   const accounting::Ledger ledger{root, user};
-  bool marked = s.kind != 2 || accounting::MarkAccountingChange(ledger, NormalDate(s.operationDate));
+  bool marked = s.kind != 2 || accounting::MarkAccountingChange(ledger, Stored(s.operationDate));
   if (replacing) marked = accounting::MarkChangedOperations(ledger, {replacing->line}) && marked;
   // The paths of the one update: the target, the opened line's file, and
   // the note for the calendar where the store is synchronised.

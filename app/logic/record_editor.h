@@ -36,7 +36,9 @@ struct EditorState {
   int page = kKindPage;
   bool backEnabled = false, nextEnabled = true, doneEnabled = false;
   // Page 2: the simple record.
-  std::string text, date, time;
+  std::string text;
+  TypedDate date;
+  TypedTime time;
   // Pages 1 and 3: the reminder or action.
   RecurrenceState recurrence;
   std::string reminderText;
@@ -45,7 +47,10 @@ struct EditorState {
   int command = -1;  // index into the command list
   // Page 4: the accounting operation.
   int operation = -1;  // index into the operation list
-  std::string comment, amount, operationDate, operationTime;
+  std::string comment;
+  TypedAmount amount;
+  TypedDate operationDate;
+  TypedTime operationTime;
   std::string openedOperation;  // field 5 of an opened accounting line
   // The schedule of an opened reminder or action as it stood, and the page's
   // values it gave: saved unchanged, the schedule is written back as it was.

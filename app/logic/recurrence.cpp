@@ -63,17 +63,16 @@ void LoadSchedule(RecurrenceState& s, std::string_view schedule) {
 
 std::string CheckRecurrence(const RecurrenceState& s) {
   std::string message;
-  if (s.repetition == kOnce && !IsValidDateText(s.onceDate))
-    message = Ru("Вы не указали дату для одноразового события !");
+  if (s.repetition == kOnce && !s.onceDate.reads()) message = Ru("Вы не указали дату для одноразового события !");
   if (s.repetition == kYearly && !IsValidDateText(s.yearDay + ".2000"))
     message = Ru("Вы не указали дату и месяц для ежегодного события  !");
   if (s.repetition == kInterval && s.days * 1440 + s.hours * 60 + s.minutes < 5)
     message = Ru("События не могут повторяться чаще, чем 1 раз в 5 минут !");
   if (RangeShown(s)) {
-    if (!IsValidDateText(s.startDate)) message = Ru("Вы неправильно указали дату начала повторяющихся сообщений");
-    if (s.repetition == kInterval && !IsValidTimeText(s.startTime))
+    if (!s.startDate.reads()) message = Ru("Вы неправильно указали дату начала повторяющихся сообщений");
+    if (s.repetition == kInterval && !s.startTime.reads())
       message = Ru("Вы неправильно указали время начала повторяющихся сообщений");
-    if (s.range == kUntil && !IsValidDateText(s.endDate))
+    if (s.range == kUntil && !s.endDate.reads())
       message = Ru("Вы неправильно указали период действия событий в разделе \"количество повторений события\"!");
   }
   return message;
@@ -85,7 +84,7 @@ std::string BuildSchedule(const RecurrenceState& s) {
   p.repetition = kCodes[s.repetition >= kOnce && s.repetition <= kInterval ? s.repetition : kInterval];
   std::string value, hours, minutes;
   switch (s.repetition) {
-    case kOnce: value = StoredDate(s.onceDate); break;
+    case kOnce: value = Stored(s.onceDate); break;
     case kDaily: break;
     case kWeekly: value = s.weekday >= 0 ? Weekdays()[static_cast<std::size_t>(s.weekday)] : std::string(); break;
     case kMonthly: value = std::to_string(s.monthDay); break;
@@ -98,12 +97,12 @@ std::string BuildSchedule(const RecurrenceState& s) {
   // Dates and times go in their stored forms (a four-digit year, "hh:mm":
   // an empty time, which the check takes for 00:00, is written so); the
   // start time of a day repetition is not read and stays as it is.
-  const std::string start = StoredDate(s.startDate), end = StoredDate(s.endDate), count = std::to_string(s.count);
-  const std::string startTime = s.repetition == kInterval ? StoredTime(s.startTime) : s.startTime;
+  const std::string start = Stored(s.startDate), end = Stored(s.endDate), count = std::to_string(s.count);
+  const std::string startTime = s.repetition == kInterval ? Stored(s.startTime) : s.startTime.text();
   p.ranged = RangeShown(s);
   p.limit = s.range == kCount ? "12" : s.range == kUntil ? "13" : "11";
   p.start = start, p.startTime = startTime, p.limitValue = s.range == kCount ? count : end;
-  const std::string time = StoredTime(s.time);
+  const std::string time = Stored(s.time);
   if (TimePanelShown(s)) p.timeKind = s.timeKind == kAtStart ? "21" : "22", p.time = time;
   return JoinSchedule(p);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/logic/typed_field.h"
 #include "engine/dates.h"
 
 namespace krav::app {
@@ -18,18 +19,18 @@ enum TimeKind { kAtStart = 21, kAtTime = 22 };
 
 struct RecurrenceState {
   int repetition = kOnce;
-  std::string onceDate;
+  TypedDate onceDate;
   int weekday = -1;     // index into Weekdays(); -1 none selected
   int monthDay = 1;     // 1-31
   std::string yearDay;  // dd.mm
   int days = 0, hours = 0, minutes = 0;
-  std::string startDate;
-  std::string startTime;
+  TypedDate startDate;
+  TypedTime startTime;
   int range = kEndless;
   int count = 1;  // 1-370
-  std::string endDate;
+  TypedDate endDate;
   int timeKind = kAtTime;
-  std::string time;
+  TypedTime time;
   bool operator==(const RecurrenceState&) const = default;
 };
 
