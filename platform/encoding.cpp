@@ -143,4 +143,33 @@ std::string FirstCharOutsideCp1251(std::string_view utf8) {
   return std::string(utf8.substr(i, end - i));
 }
 
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string Cp866ToCp1251(std::string_view cp866) {
+  std::string out;
+  out.reserve(cp866.size());
+  for (char ch : cp866) {
+    const auto c = static_cast<unsigned char>(ch);
+    unsigned char to = '?';
+    if (c < 0x80) to = c;
+    else if (c <= 0x9F) to = static_cast<unsigned char>(c + 0x40);               // А-Я
+    else if (c <= 0xAF) to = static_cast<unsigned char>(c + 0x40);               // а-п
+    else if (c >= 0xE0 && c <= 0xEF) to = static_cast<unsigned char>(c + 0x10);  // р-я
+    else if (c == 0xF0) to = 0xA8;                                               // Ё
+    else if (c == 0xF1) to = 0xB8;                                               // ё
+    out += static_cast<char>(to);
+  }
+  return out;
+}
+
 }  // namespace krav

@@ -16,6 +16,13 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // malformed byte), as UTF-8; empty when the whole text converts both ways.
 std::string FirstCharOutsideCp1251(std::string_view utf8);
 
+// Whether a text is well-formed UTF-8 (ASCII is).
+bool IsUtf8(std::string_view text);
+
+// Code page 866 (DOS) to cp1251: the Russian letters and Ё, ё carried over;
+// the box-drawing and other characters cp1251 lacks become "?".
+std::string Cp866ToCp1251(std::string_view cp866);
+
 // cp1251 to UTF-8; every byte has a character.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 // The same appended to out.

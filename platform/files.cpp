@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -36,8 +37,8 @@ constexpr std::size_t kTempSuffixLength = 6;
 // Reads a whole file; 0 or the errno of the failure. Only a regular file is
 // read: it is opened without waiting (a named pipe or a device in its place
 // would block the open), and a directory fails with EISDIR, anything else
-// that is not a regular file with EINVAL.
-int ReadWhole(const std::string& fsPath, std::string& bytes) {
+// that is not a regular file with EINVAL, one longer than `limit` with EFBIG.
+int ReadWhole(const std::string& fsPath, std::string& bytes, std::size_t limit = SIZE_MAX) {
   bytes.clear();
   const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
@@ -46,6 +47,10 @@ int ReadWhole(const std::string& fsPath, std::string& bytes) {
     const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return error;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return EFBIG;
   }
   if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -59,6 +64,11 @@ int ReadWhole(const std::string& fsPath, std::string& bytes) {
       return error;
     }
     bytes.append(buf, static_cast<std::size_t>(n));
+    if (bytes.size() > limit) {  // it grew while being read
+      ::close(fd);
+      bytes.clear();
+      return EFBIG;
+    }
   }
 }
 
@@ -163,6 +173,10 @@ std::int64_t TickCount() {
 }
 
 bool LoadBytes(const std::string& path, std::string& bytes) { return ReadWhole(FsPath(path), bytes) == 0; }
+
+int LoadBytesAtMost(const std::string& path, std::size_t limit, std::string& bytes) {
+  return ReadWhole(FsPath(path), bytes, limit);
+}
 
 bool LoadBytesForUpdate(const std::string& path, std::string& bytes) {
   const int error = ReadWhole(FsPath(path), bytes);

@@ -27,6 +27,9 @@ std::int64_t TickCount();
 
 // Reads a whole file. False (and an empty text) when it cannot be read.
 bool LoadBytes(const std::string& path, std::string& bytes);
+// A file from outside read whole, when it is a regular file of at most
+// `limit` bytes: 0, or the errno of the failure (EFBIG: longer).
+int LoadBytesAtMost(const std::string& path, std::size_t limit, std::string& bytes);
 
 // Calls f(line) for each line of a text: lines end with CR LF or LF, the last
 // one may have no end. The views point into the text.

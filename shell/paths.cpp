@@ -51,6 +51,8 @@ std::string DueFile(const std::string& dataDir) { return dataDir + "mess-now.dat
 std::string AddressIndexFile(const std::string& dataDir) { return dataDir + "adrs.str"; }
 std::string DataLockFile(const std::string& dataDir) { return dataDir + ".krav.lock"; }
 std::string SyncStateFile(const std::string& dataDir) { return dataDir + "sync.state"; }
+std::string BankRowsFile(const std::string& dataDir) { return dataDir + "bank-rows.dat"; }
+std::string BankRulesFile(const std::string& dataDir) { return dataDir + "bank-rules.dat"; }
 std::string SyncEditsFile(const std::string& dataDir) { return dataDir + "sync.edits"; }
 
 std::string AccountsFile(const std::string& dataDir) { return dataDir + "mess-sh.dat"; }

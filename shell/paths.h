@@ -44,6 +44,8 @@ std::string DataLockFile(const std::string& dataDir);      // ".krav.lock"
 // noted for its next pass (a line each: the old and the new record, each
 // EncodeField'ed, a tab between).
 std::string SyncStateFile(const std::string& dataDir);  // "sync.state"
+std::string BankRowsFile(const std::string& dataDir);   // "bank-rows.dat": the imported rows
+std::string BankRulesFile(const std::string& dataDir);  // "bank-rules.dat": text -> operation
 std::string SyncEditsFile(const std::string& dataDir);  // "sync.edits"
 
 std::string AccountsFile(const std::string& dataDir);    // "mess-sh.dat"

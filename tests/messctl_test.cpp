@@ -500,6 +500,73 @@ TEST(MessctlExportLedger, AMonthThatCannotBeReadFailsTheExport) {
   EXPECT_EQ(Messctl("export-ledger" + period).status, 0);
 }
 
+// A statement of every format into a ledger through messctl: the summary
+// line, nothing twice, and the card's balance as messctl, ledger-cli and
+// hledger count it; the 1C file's closing balance checked against ours.
+TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
+  test::TempRoot t;
+  const std::string card = test::Join({Ru("Карта"), Ru("Рубли"), Ru("Сбережения")}, kSep2);
+  ForceDir(t.data("Plan"));
+  t.write(t.data("mess-sh.dat"), {card});
+  t.write(t.data("mess-val.dat"), {Ru("Рубли")});
+  t.write(t.data("mess-op.dat"), {});
+  const std::string where = " --root " + t.root() + " --user " + t.user() + " --account Карта ";
+  const std::string dir = std::string(KRAV_SOURCE_DIR) + "/tests/data/statements/";
+  const auto run = [&](const std::string& args) {
+    return RunCommand(std::string(KRAV_BUILD_DIR) + "/tools/messctl import-bank" + where + args + " 2>&1");
+  };
+  const ToolRun dry = run("--dry-run " + dir + "tbank.csv");
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  EXPECT_NE(dry.out.find("будет: новых 4, уже было 0, возможно, уже введены 0, пропущено 1"), std::string::npos)
+      << dry.out;
+  EXPECT_FALSE(FileExists(t.data("Plan/nb202603.dat")));
+  for (const char* file : {"tbank.csv", "sber.csv", "alfa.csv", "dmy.qif"}) {
+    const ToolRun first = run(dir + file);
+    EXPECT_EQ(first.status, 0) << file << ": " << first.out;
+    const ToolRun second = run(dir + file);
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find("новых 0"), std::string::npos) << file << ": " << second.out;
+  }
+  EXPECT_EQ(run("--format qif " + dir + "undecided.qif").status, 1);
+  EXPECT_EQ(run("--date-order mdy " + dir + "mdy.qif").status, 0);
+  // The 1C statement's closing balance (4 799.50 after an opening of 1 000) is not ours.
+  const ToolRun onec = run(dir + "1c-windows.txt");
+  EXPECT_EQ(onec.status, 3) << onec.out;
+  EXPECT_NE(onec.out.find("остаток по выписке 4 799.50"), std::string::npos) << onec.out;
+  EXPECT_EQ(RunCommand(std::string(KRAV_BUILD_DIR) + "/tools/messctl import-bank --root " + t.root() + " --user " +
+                       t.user() + " " + dir + "tbank.csv 2>/dev/null")
+                .status,
+            2);
+
+  const std::string file = t.root() + "books.journal";
+  const std::string period = " --root " + t.root() + " --user " + t.user() + " --from 01.01.2026 --to 31.03.2026";
+  ASSERT_EQ(Messctl("export-ledger" + period + " --output " + file).status, 0);
+  const ToolRun balances = Messctl("balances" + period);
+  ASSERT_EQ(balances.status, 0);
+  std::string ours;
+  std::istringstream lines(balances.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> f;
+    SplitByChar(line, f, '\t');
+    if (f.size() == 7 && f[0] == "Карта") ours = f[6];
+  }
+  // Every row of the fixtures but the FAILED one, summed by hand.
+  EXPECT_EQ(ours, "126635.93");
+  const auto fromLedger =
+      Balances(RunTool("ledger -f " + file +
+                       " bal --flat --no-total --format '%(account)\\t%(display_total)\\n' ^Сбережения"),
+               '\t');
+  std::string csv = RunTool("hledger -f " + file + " bal --flat --no-total -O csv");
+  csv.erase(std::remove(csv.begin(), csv.end(), '"'), csv.end());
+  const auto fromHledger = Balances(csv, ',');
+  ASSERT_TRUE(fromLedger.count("Сбережения:Карта")) << RunTool("cat " + file);
+  ASSERT_TRUE(fromHledger.count("Сбережения:Карта")) << csv;
+  std::string plain = ours;
+  plain.erase(std::remove(plain.begin(), plain.end(), ' '), plain.end());
+  EXPECT_EQ(fromLedger.at("Сбережения:Карта"), plain);
+  EXPECT_EQ(fromHledger.at("Сбережения:Карта"), plain);
+}
+
 // Names the setup files can hold but the plain-text formats cannot take as
 // they stand: both tools read the export, each account keeps its balance,
 // and messctl says which names it wrote otherwise.

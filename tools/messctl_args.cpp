@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
+    "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ [--format "
+    "auto|tbank|sber|alfa|1c|qif]\n"
+    "                           [--date-order dmy|mdy] [--keep-matches] [--dry-run] ФАЙЛ\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
     "balances печатает по строке на счёт, через табуляцию: название, валюту, тип,\n"
@@ -49,6 +52,16 @@ constexpr const char* kUsage =
     "с файлами и размерами; backup restore возвращает файлы копии (все или названные),\n"
     "сначала сохранив копию нынешних, так что и восстановление можно отменить;\n"
     "код 2 — такой копии нет.\n"
+    "\n"
+    "import-bank добавляет в журнал операции банковской выписки (CSV T-Банка, Сбербанка и\n"
+    "Альфа-Банка, файл обмена 1С, QIF) на счёт СЧЁТ: строки, которые уже были импортированы\n"
+    "(их след хранится в bank-rows.dat папки пользователя), не добавляются снова; строка,\n"
+    "похожая на операцию, введённую вручную (тот же счёт и сумма, дата в пределах 3 дней),\n"
+    "добавляется только с --keep-matches. Операция строки — по правилам bank-rules.dat\n"
+    "(текст → операция), по категории банка или «Прочие поступления»/«Прочие расходы».\n"
+    "Печатает строку итога и сверку с конечным остатком банка; выписка, которая сама не\n"
+    "сходится, отвергается. Код 1 — файл не прочитан или отвергнут (ничего не записано),\n"
+    "3 — записано, но остаток расходится с банковским. С --dry-run ничего не пишет.\n"
     "\n"
     "export-ledger пишет операции журналом для ledger-cli и hledger (UTF-8): счета по\n"
     "типам, валюта счёта — его товар, сторона «[Нет]» — счёт «Вне учёта»; по умолчанию\n"
@@ -131,6 +144,14 @@ int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Comma
   if (a == "--to") return value(c.to) ? kRead : Fail("после --to нужна дата ДД.ММ.ГГГГ");
   if (a == "--output" && (c.name == "export-ledger" || c.name == "export-ics"))
     return value(c.output) ? kRead : Fail("после --output нужен файл");
+  if (c.name == "import-bank" && (a == "--account" || a == "--format" || a == "--date-order")) {
+    std::string& to = a == "--account" ? c.account : a == "--format" ? c.format : c.dateOrder;
+    if (!value(to)) return Fail("после " + a + " нужно значение");
+    if (a == "--format" && std::string(" auto tbank sber alfa 1c qif ").find(" " + to + " ") == std::string::npos)
+      return Fail("--format: auto, tbank, sber, alfa, 1c или qif");
+    if (a == "--date-order" && to != "dmy" && to != "mdy") return Fail("--date-order: dmy или mdy");
+    return kRead;
+  }
   if (a == "--rate" && c.name == "report") {
     std::string r;
     if (!value(r) || r.find('=') == std::string::npos) return Fail("после --rate нужно ВАЛЮТА=КУРС");
@@ -147,7 +168,8 @@ int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Comma
 int ReadCommandOption(const std::string& a, Command& c) {
   const std::string& n = c.name;
   const bool word = !a.empty() && a[0] != '-';
-  if (a == "--dry-run" && (n == "import-ics" || n == "sync")) c.dryRun = true;
+  if (a == "--dry-run" && (n == "import-ics" || n == "sync" || n == "import-bank")) c.dryRun = true;
+  else if (a == "--keep-matches" && n == "import-bank") c.keepMatches = true;
   else if (a == "--list-calendars" && n == "sync") c.listCalendars = true;
   else if (a == "--confirm-deletions" && n == "sync") c.confirmDeletions = true;
   else if ((a == "--send-unmatched" || a == "--keep-unmatched" || a == "--trash-unmatched") && n == "sync") {
@@ -157,7 +179,7 @@ int ReadCommandOption(const std::string& a, Command& c) {
     c.unmatched = choice;
   } else if (a == "--with-actions" && n == "import-ics") c.withActions = true;
   else if (n == "backup" && word) c.words.push_back(a);  // list, or restore DAY [FILE...]
-  else if (n == "import-ics" && word && c.input.empty()) c.input = a;
+  else if ((n == "import-ics" || n == "import-bank") && word && c.input.empty()) c.input = a;
   else if (a == "--no-journal" && n == "collect") c.options.includeJournal = false;
   else if (a == "--autodel" && n == "collect") c.options.autoDelete = true;
   else if (a == "--raw" && n == "collect") c.raw = true;
@@ -209,8 +231,8 @@ int ReadPlace(Command& c, Place place) {
 }
 
 bool KnownCommand(const std::string& name) {
-  for (const char* known :
-       {"collect", "balances", "report", "export-ledger", "backup", "export-ics", "import-ics", "sync"})
+  for (const char* known : {"collect", "balances", "report", "export-ledger", "backup", "export-ics", "import-ics",
+                            "sync", "import-bank"})
     if (name == known) return true;
   return false;
 }
@@ -236,6 +258,8 @@ int ReadCommand(int argc, char** argv, Command& command) {
     if (status != kRead) return status;
   }
   if (const int status = ReadPeriod(c); status != kRead) return status;
+  if (c.name == "import-bank" && (c.account.empty() || c.input.empty()))
+    return Fail("import-bank: нужны --account и файл выписки");
   return ReadPlace(c, place);
 }
 

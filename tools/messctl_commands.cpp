@@ -1,12 +1,15 @@
 #include "tools/messctl_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "accounting/balances.h"
+#include "accounting/bank_import.h"
 #include "accounting/ledger_export.h"
 #include "engine/backup.h"
 #include "engine/money.h"
@@ -111,9 +114,80 @@ int Backup(const Command& c) {
   return 0;
 }
 
+// The statement file read and checked: its own figures must add up.
+bool ReadBankFile(const Command& c, accounting::Statement& statement) {
+  std::string bytes;
+  const int error = LoadBytesAtMost(Utf8ToCp1251(c.input), accounting::kMaxStatementBytes, bytes);
+  if (error != 0) {
+    std::cerr << "messctl: " << c.input << ": "
+              << (error == EFBIG ? "файл больше " + std::to_string(accounting::kMaxStatementBytes >> 20) + " МБ"
+                                 : std::string(std::strerror(error)))
+              << "\n";
+    return false;
+  }
+  accounting::StatementOptions options;
+  options.format = c.format;
+  options.dateOrder = c.dateOrder == "dmy"   ? accounting::DateOrder::DayMonth
+                      : c.dateOrder == "mdy" ? accounting::DateOrder::MonthDay
+                                             : accounting::DateOrder::Unknown;
+  Reading<accounting::Statement> read = accounting::ReadStatement(bytes, options);
+  if (!read) {
+    std::cerr << "messctl: " << c.input << ": " << Cp1251ToUtf8(read.why) << "\n";
+    return false;
+  }
+  if (const std::string off = accounting::StatementDiscrepancy(*read); !off.empty()) {
+    std::cerr << "messctl: " << c.input << ": выписка не сходится: " << Cp1251ToUtf8(off) << "\n";
+    return false;
+  }
+  statement = std::move(*read.value);
+  return true;
+}
+
+void PrintImportSummary(const accounting::ImportPlan& plan, bool dryRun) {
+  using accounting::RowState;
+  std::cout << (dryRun ? "будет: " : "") << "новых " << plan.count(RowState::New) << ", уже было "
+            << plan.count(RowState::Imported) << ", возможно, уже введены " << plan.count(RowState::MaybeEntered)
+            << ", пропущено " << plan.skipped << "\n";
+  for (const auto& r : plan.rows)
+    if (r.state == RowState::MaybeEntered)
+      std::cout << "возможно, уже введена: " << DateToText(static_cast<double>(r.row.day)) << " "
+                << MoneyText(r.row.amount) << " " << Cp1251ToUtf8(r.row.text) << "\n";
+}
+
+int ImportBank(const Command& c) {
+  accounting::Statement statement;
+  if (!ReadBankFile(c, statement)) return 1;
+  const accounting::Ledger ledger{c.root, c.user};
+  accounting::ImportPlan plan;
+  std::string why;
+  if (!accounting::PlanImport(ledger, statement, {Utf8ToCp1251(c.account), c.keepMatches}, plan, why)) {
+    std::cerr << "messctl: " << Cp1251ToUtf8(why) << "\n";
+    return 1;
+  }
+  PrintImportSummary(plan, c.dryRun);
+  if (c.dryRun) return 0;
+  if (!accounting::WriteImport(ledger, plan, why)) {
+    std::cerr << "messctl: " << Cp1251ToUtf8(why) << "\n";
+    return 1;
+  }
+  if (!why.empty()) std::cerr << "messctl: " << Cp1251ToUtf8(why) << "\n";
+  accounting::BankCheck check;
+  if (!accounting::CheckAgainstBank(ledger, statement, plan.account, check, why)) {
+    std::cerr << "messctl: сверка с банком не сделана: " << Cp1251ToUtf8(why) << "\n";
+    return 1;
+  }
+  if (!check.stated) return 0;
+  std::cout << "остаток по выписке " << GroupedMoneyText(check.bank) << ", в учёте "
+            << GroupedMoneyText(check.ours)
+            << (check.agrees() ? ": сходится" : ": расходится на " + GroupedMoneyText(check.ours - check.bank))
+            << "\n";
+  return check.agrees() ? 0 : 3;
+}
+
 }  // namespace
 
 int RunCoreCommand(const Command& c) {
+  if (c.name == "import-bank") return ImportBank(c);
   if (c.name == "backup") return Backup(c);
   if (c.name == "balances") return PrintBalances(c);
   if (c.name == "export-ledger") return ExportLedger(c);

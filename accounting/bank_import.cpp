@@ -1,0 +1,279 @@
+#include "accounting/bank_import.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "accounting/balances.h"
+#include "engine/line_views.h"
+#include "engine/store.h"
+#include "engine/text.h"
+#include "platform/encoding.h"
+#include "shell/paths.h"
+
+namespace krav::accounting {
+namespace {
+
+constexpr std::size_t kMaxRowText = 200;  // the longest text kept of a row
+constexpr int kMatchDays = 3;             // how far a typed operation may lie from the bank's day
+
+// A text from the statement made safe for the record files, and bounded.
+std::string Safe(std::string text) {
+  text = RecordSafeText(std::move(text));
+  if (text.size() > kMaxRowText) text.resize(kMaxRowText);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string t = LowerText(text);
+  for (char& c : t)
+    if (c == '\xB8' || c == '\xA8') c = '\xE5';  // ё as е
+  return t;
+}
+
+bool FindAccount(const Ledger& ledger, const std::string& name, Account& account, std::string& why) {
+  Lines lines;
+  if (!LoadLinesForUpdate(ledger.accountsFile(), lines)) {
+    why = Ru("Файл ") + ledger.accountsFile() + Ru(" не читается");
+    return false;
+  }
+  for (const auto& l : lines)
+    if (const Account a = ParseAccountReference(l); Lower(a.name) == Lower(name)) {
+      account = a;
+      return true;
+    }
+  why = Ru("Нет счёта «") + name + Ru("» в списке счетов");
+  return false;
+}
+
+// A row's identity: the bank's identifier with the day and the amount (a
+// reused identifier is another row when they differ), else the day, the
+// amount, the text and the row's place among identical rows of the statement.
+std::string IdentityOf(const StatementRow& r, int ordinal) {
+  const std::string day = DateToText(static_cast<double>(r.day)), amount = MoneyText(r.amount);
+  if (!r.bankId.empty()) return JoinFields({"id", Safe(r.bankId), day, amount}, kSep2);
+  return JoinFields({"row", day, amount, Safe(r.text), std::to_string(ordinal)}, kSep2);
+}
+
+// The rows file: account #4 identity #4 the journal line written for it.
+struct Known {
+  std::multiset<std::string> identities;  // of this account
+  std::set<std::string> lines;            // journal lines that came from a statement
+};
+
+bool LoadKnown(const Ledger& ledger, const Account& account, Known& known, std::string& why) {
+  Lines lines;
+  const std::string file = shell::BankRowsFile(ledger.dataDir());
+  if (!LoadLinesForUpdate(file, lines)) {
+    why = Ru("Файл ") + file + Ru(" не читается");
+    return false;
+  }
+  for (const auto& l : lines) {
+    const SplitFields<3> f(l, kSep4);
+    if (Lower(f[1]) == Lower(account.name)) known.identities.insert(std::string(f[2]));
+    known.lines.insert(std::string(f[3]));
+  }
+  return true;
+}
+
+// Marks the rows this account had imported before: an identity counts as
+// many times as the rows file holds it.
+void MarkImported(const Known& known, std::vector<ImportRow>& rows) {
+  std::map<std::string, int> left;
+  for (const auto& id : known.identities) ++left[id];
+  for (ImportRow& r : rows)
+    if (int& n = left[r.identity]; n > 0) {
+      --n;
+      r.state = RowState::Imported;
+    }
+}
+
+// The side of an operation that the account is on, for a row of that sign.
+bool OnSide(std::string_view operationLine, const Account& account, bool moneyIn) {
+  const OperationDefinition d = ParseOperationLine(operationLine);
+  const std::string& ref = moneyIn ? d.incomeRef : d.expenseRef;
+  return !IsNoAccount(ref) && Lower(ParseAccountReference(ref).name) == Lower(account.name);
+}
+
+// The typed operations of the journals around the rows: those not from a
+// statement, on the account, for the same amount within kMatchDays.
+bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& account,
+                      std::vector<ImportRow>& rows, std::string& why) {
+  if (rows.empty()) return true;
+  DayNumber first = rows.front().row.day, last = first;
+  for (const ImportRow& r : rows) first = std::min(first, r.row.day), last = std::max(last, r.row.day);
+  std::vector<std::string> typed;
+  for (Ymd m = DayToYmd(first - kMatchDays); YmdToDay(m.year, m.month, 1) <= last + kMatchDays;) {
+    const std::string file = ledger.journalFile(DateToText(static_cast<double>(YmdToDay(m.year, m.month, 1))));
+    Lines lines;
+    if (!LoadLinesForUpdate(file, lines)) {
+      why = Ru("Файл ") + file + Ru(" не читается");
+      return false;
+    }
+    for (auto& l : lines)
+      if (LineKind(l) == "2" && !known.lines.count(l)) typed.push_back(std::move(l));
+    if (++m.month > 12) m.month = 1, ++m.year;
+  }
+  std::vector<bool> taken(typed.size(), false);
+  for (ImportRow& r : rows) {
+    if (r.state != RowState::New) continue;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      const JournalFields j = ViewJournalLine(typed[i]);
+      const Reading<DayNumber> day = ReadDay(j.date);
+      const Reading<Kopecks> amount = ReadMoney(j.amount);
+      if (taken[i] || !day || !amount || *amount != (r.row.amount < 0 ? -r.row.amount : r.row.amount)) continue;
+      if (*day < r.row.day - kMatchDays || *day > r.row.day + kMatchDays) continue;
+      if (!OnSide(j.operation, account, r.row.amount > 0)) continue;
+      taken[i] = true;
+      r.state = RowState::MaybeEntered;
+      r.matchedLine = typed[i];
+      break;
+    }
+  }
+  return true;
+}
+
+// The operation for a row: the person's rule, then the bank's category, then
+// the default of its direction (added to the list when missing).
+std::string ProposedOperation(const ImportRow& r, const Lines& operations, const std::vector<ImportRule>& rules,
+                              const Account& account, std::vector<std::string>& added) {
+  const bool in = r.row.amount > 0;
+  const auto named = [&](std::string_view name) -> std::string {
+    for (const auto& op : operations)
+      if (Lower(ParseOperationLine(op).name) == Lower(name) && OnSide(op, account, in)) return op;
+    return {};
+  };
+  const std::string text = Lower(r.row.text);
+  for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule)
+    if (!rule->pattern.empty() && text.find(Lower(rule->pattern)) != std::string::npos)
+      if (std::string op = named(rule->operation); !op.empty()) return op;
+  if (!r.row.category.empty())
+    if (std::string op = named(r.row.category); !op.empty()) return op;
+  const std::string name = Ru(in ? "Прочие поступления" : "Прочие расходы");
+  if (std::string op = named(name); !op.empty()) return op;
+  const std::string mine = AccountReference(account), none = NoAccountReference();
+  std::string op = OperationLine({name, in ? mine : none, in ? none : mine});
+  if (std::find(added.begin(), added.end(), op) == added.end()) added.push_back(op);
+  return op;
+}
+
+// The journal line of a row.
+std::string JournalLineOf(const ImportRow& r) {
+  const Kopecks amount = r.row.amount < 0 ? -r.row.amount : r.row.amount;
+  return WriteOperation(DateToText(static_cast<double>(r.row.day)), "00:00", r.operation, Safe(r.row.text),
+                        GroupedMoneyText(amount));
+}
+}  // namespace
+
+int ImportPlan::count(RowState state) const {
+  return static_cast<int>(
+      std::count_if(rows.begin(), rows.end(), [&](const ImportRow& r) { return r.state == state; }));
+}
+
+bool LoadImportRules(const Ledger& ledger, std::vector<ImportRule>& rules) {
+  Lines lines;
+  if (!LoadLinesForUpdate(shell::BankRulesFile(ledger.dataDir()), lines)) return false;
+  for (const auto& l : lines) {
+    const SplitFields<2> f(l, kSep3);
+    if (!f[1].empty()) rules.push_back({std::string(f[1]), std::string(f[2])});
+  }
+  return true;
+}
+
+bool RememberImportRule(const Ledger& ledger, const ImportRule& rule) {
+  const std::string line = JoinFields({Safe(rule.pattern), Safe(rule.operation)}, kSep3);
+  return UpdateLines(ledger.dataDir(), shell::BankRulesFile(ledger.dataDir()), [&](Lines& lines) {
+    std::erase_if(lines,
+                  [&](const std::string& l) { return Lower(FieldView(l, kSep3, 1)) == Lower(rule.pattern); });
+    lines.push_back(line);
+    return true;
+  });
+}
+
+bool PlanImport(const Ledger& ledger, const Statement& statement, const ImportOptions& options, ImportPlan& plan,
+                std::string& why) {
+  plan = ImportPlan();
+  plan.keepMatches = options.keepMatches;
+  plan.skipped = statement.skipped;
+  if (!FindAccount(ledger, options.account, plan.account, why)) return false;
+  if (!CurrencyFits(statement.currency, plan.account.currency)) {
+    why = Ru("Выписка в валюте ") + statement.currency + Ru(", а счёт «") + plan.account.name +
+          Ru("» в валюте «") + plan.account.currency + Ru("»");
+    return false;
+  }
+  Known known;
+  Lines operations;
+  std::vector<ImportRule> rules;
+  if (!LoadKnown(ledger, plan.account, known, why)) return false;
+  if (!LoadLinesForUpdate(ledger.operationsFile(), operations) || !LoadImportRules(ledger, rules)) {
+    why = Ru("Список операций или правил выписок не читается");
+    return false;
+  }
+  std::map<std::string, int> seen;  // identical rows so far: day, amount and text
+  for (const StatementRow& row : statement.rows) {
+    const int ordinal =
+        ++seen[JoinFields({std::to_string(row.day), MoneyText(row.amount), Safe(row.text)}, kSep2)];
+    plan.rows.push_back({row, RowState::New, IdentityOf(row, ordinal), {}, {}});
+  }
+  MarkImported(known, plan.rows);
+  if (!MarkMaybeEntered(ledger, known, plan.account, plan.rows, why)) return false;
+  for (ImportRow& r : plan.rows)
+    r.operation = ProposedOperation(r, operations, rules, plan.account, plan.newOperations);
+  return true;
+}
+
+bool WriteImport(const Ledger& ledger, const ImportPlan& plan, std::string& why) {
+  std::map<std::string, Lines> byJournal;  // the lines each month's journal gets
+  Lines rowsLines, written;
+  for (const ImportRow& r : plan.rows) {
+    if (!plan.writes(r)) continue;
+    const std::string line = JournalLineOf(r);
+    byJournal[ledger.journalFile(DateToText(static_cast<double>(r.row.day)))].push_back(line);
+    rowsLines.push_back(JoinFields({Safe(plan.account.name), r.identity, line}, kSep4));
+    written.push_back(line);
+  }
+  if (written.empty()) return true;
+  std::vector<FileToUpdate> files{{shell::BankRowsFile(ledger.dataDir())}, {ledger.operationsFile()}};
+  for (const auto& [path, lines] : byJournal) files.push_back({path});
+  ForceDir(shell::JournalDir(ledger.dataDir()));
+  std::string failed;
+  const bool ok = UpdateFiles(
+      ledger.dataDir(), files,
+      [&](std::vector<Lines>& lines) {
+        lines[0].insert(lines[0].end(), rowsLines.begin(), rowsLines.end());
+        for (const auto& op : plan.newOperations)
+          if (std::find(lines[1].begin(), lines[1].end(), op) == lines[1].end()) lines[1].push_back(op);
+        std::size_t i = 2;
+        for (const auto& [path, add] : byJournal) {
+          lines[i].insert(lines[i].end(), add.begin(), add.end());
+          ++i;
+        }
+        return true;
+      },
+      &failed);
+  if (!ok) {
+    why = Ru("Файл ") + failed + Ru(" не удалось прочитать или записать; ничего не импортировано");
+    return false;
+  }
+  if (!MarkChangedOperations(ledger, written))
+    why = Ru("Операции записаны, но отметка об изменении не записана: остатки могут быть неверны");
+  return true;
+}
+
+bool CheckAgainstBank(const Ledger& ledger, const Statement& statement, const Account& account, BankCheck& check,
+                      std::string& why) {
+  check = BankCheck();
+  if (!statement.closing) return true;
+  DayNumber last = statement.lastDay.value_or(0);
+  for (const StatementRow& r : statement.rows) last = std::max(last, r.day);
+  std::vector<AccountBalance> balances;
+  const DateTime end = static_cast<double>(last);
+  if (!ComputeBalanceTotals(ledger, end, end, balances, &why)) return false;
+  check.stated = true;
+  check.bank = *statement.closing;
+  for (const auto& b : balances)
+    if (Lower(b.column.name) == Lower(account.name)) check.ours = b.totals.closing;
+  return true;
+}
+
+}  // namespace krav::accounting
