@@ -61,7 +61,7 @@ std::optional<Kopecks> BankAmount(std::string_view text) {
 std::optional<DayNumber> BankDay(std::string_view text) {
   const std::string_view date = text.substr(0, text.find(' '));
   const Reading<DayNumber> day = ReadDay(date);
-  if (!day || date.size() != 10) return std::nullopt;
+  if (!day || date.size() != 10 || DayToYmd(*day).year > kLatestYear) return std::nullopt;
   return *day;
 }
 

@@ -93,7 +93,7 @@ std::optional<DayNumber> QifDay(const std::string& text, DateOrder order) {
   const auto d = SplitDate(text);
   if (!d) return std::nullopt;
   const int day = order == DateOrder::DayMonth ? d->a : d->b, month = order == DateOrder::DayMonth ? d->b : d->a;
-  if (d->year < 1 || d->year > 2999 || !IsValidYmd(d->year, month, day)) return std::nullopt;
+  if (d->year < 1 || d->year > kLatestYear || !IsValidYmd(d->year, month, day)) return std::nullopt;
   return YmdToDay(d->year, month, day);
 }
 

@@ -44,6 +44,9 @@ std::string TimeToText(DateTime t);
 // leaves); the day must exist in the Gregorian calendar. Writers store
 // DateToText of the day read, so the files keep four-digit years.
 Reading<DayNumber> ReadDay(std::string_view text);
+// The last year a stored record or operation may name: libical writes no
+// later date-time faithfully, so a calendar could not carry it.
+constexpr int kLatestYear = 2999;
 // ReadDay succeeds.
 bool IsValidDateText(std::string_view text);
 // The one reading of a time of day: "hh:mm", each part up to two digits with

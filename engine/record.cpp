@@ -20,13 +20,12 @@ const std::string_view kLineBreaks("\r\n\0", 3);
 const std::string_view kAllSeparators("\x01\x02\x03\x04", 4);
 
 // A date as the writers store it: ten digits and points, a day ReadDay
-// reads, up to the year 2999 (libical writes no later date-time faithfully,
-// so a calendar could not carry it).
+// reads, up to kLatestYear.
 bool IsStrictDate(std::string_view t) {
   if (t.size() != 10) return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
     if (t[i] < '0' || t[i] > '9') return false;
-  return ReadDay(t) && TextToInt(t.substr(6, 4)) <= 2999;
+  return ReadDay(t) && TextToInt(t.substr(6, 4)) <= kLatestYear;
 }
 
 bool IsDigits(std::string_view s, std::size_t most) { return s.size() <= most && IsDigitText(s); }

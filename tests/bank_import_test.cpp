@@ -99,6 +99,9 @@ TEST(Statements, WhatCannotBeReadIsRefusedWithItsLine) {
   std::string badAmount = Fixture("sber.csv");
   badAmount.replace(badAmount.find("-,01"), 4, "-x,01");
   EXPECT_EQ(ReadStatement(badAmount).why, Ru("строка 3: сумма не читается"));
+  std::string farDate = Fixture("sber.csv");  // past the last year a record may name
+  farDate.replace(farDate.find("01.03.2026"), 10, "01.03.8026");
+  EXPECT_EQ(ReadStatement(farDate).why, Ru("строка 2: дата операции не читается"));
   // A 1C file whose totals do not add up.
   std::string onec = Fixture("1c-windows.txt");
   onec.replace(onec.find("4799.50"), 7, "4800.00");
