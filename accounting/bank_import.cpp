@@ -88,13 +88,6 @@ void MarkImported(const Known& known, std::vector<ImportRow>& rows) {
     }
 }
 
-// The side of an operation that the account is on, for a row of that sign.
-bool OnSide(std::string_view operationLine, const Account& account, bool moneyIn) {
-  const OperationDefinition d = ParseOperationLine(operationLine);
-  const std::string& ref = moneyIn ? d.incomeRef : d.expenseRef;
-  return !IsNoAccount(ref) && Lower(ParseAccountReference(ref).name) == Lower(account.name);
-}
-
 // The typed operations of the journals around the rows: those not from a
 // statement, on the account, for the same amount within kMatchDays.
 bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& account,
@@ -123,7 +116,7 @@ bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& a
       const Reading<Kopecks> amount = ReadMoney(j.amount);
       if (taken[i] || !day || !amount || *amount != (r.row.amount < 0 ? -r.row.amount : r.row.amount)) continue;
       if (*day < r.row.day - kMatchDays || *day > r.row.day + kMatchDays) continue;
-      if (!OnSide(j.operation, account, r.row.amount > 0)) continue;
+      if (!OnAccountSide(j.operation, account, r.row.amount > 0)) continue;
       taken[i] = true;
       r.state = RowState::MaybeEntered;
       r.matchedLine = typed[i];
@@ -138,11 +131,7 @@ bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& a
 std::string ProposedOperation(const ImportRow& r, const Lines& operations, const std::vector<ImportRule>& rules,
                               const Account& account, std::vector<std::string>& added) {
   const bool in = r.row.amount > 0;
-  const auto named = [&](std::string_view name) -> std::string {
-    for (const auto& op : operations)
-      if (Lower(ParseOperationLine(op).name) == Lower(name) && OnSide(op, account, in)) return op;
-    return {};
-  };
+  const auto named = [&](std::string_view name) { return OperationNamed(operations, name, account, in); };
   const std::string text = Lower(r.row.text);
   for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule)
     if (!rule->pattern.empty() && text.find(Lower(rule->pattern)) != std::string::npos)
@@ -164,6 +153,18 @@ std::string JournalLineOf(const ImportRow& r) {
                         GroupedMoneyText(amount));
 }
 }  // namespace
+
+bool OnAccountSide(std::string_view operationLine, const Account& account, bool moneyIn) {
+  const OperationDefinition d = ParseOperationLine(operationLine);
+  const std::string& ref = moneyIn ? d.incomeRef : d.expenseRef;
+  return !IsNoAccount(ref) && Lower(ParseAccountReference(ref).name) == Lower(account.name);
+}
+
+std::string OperationNamed(const Lines& operations, std::string_view name, const Account& account, bool moneyIn) {
+  for (const auto& op : operations)
+    if (Lower(ParseOperationLine(op).name) == Lower(name) && OnAccountSide(op, account, moneyIn)) return op;
+  return {};
+}
 
 int ImportPlan::count(RowState state) const {
   return static_cast<int>(

@@ -57,6 +57,13 @@ bool PlanImport(const Ledger& ledger, const Statement& statement, const ImportOp
 // or deleted. False, with why, when nothing could be written.
 bool WriteImport(const Ledger& ledger, const ImportPlan& plan, std::string& why);
 
+// Whether the account is on the side of an operation that a row of that
+// direction moves (the income side for money in).
+bool OnAccountSide(std::string_view operationLine, const Account& account, bool moneyIn);
+// The operation of the list of that name (letter case aside) with the
+// account on that side; empty when there is none.
+std::string OperationNamed(const Lines& operations, std::string_view name, const Account& account, bool moneyIn);
+
 // A rule of the person's: rows whose text holds `pattern` (letter case and
 // ё aside) go to the operation named.
 struct ImportRule {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "accounting/report.h"
+#include "app/accounting/bank_import_dialog.h"
 #include "app/accounting/report_view.h"
 #include "app/accounting/setup_dialog.h"
 #include "app/kit/qt_text.h"
@@ -63,6 +64,8 @@ AccountingPage::AccountingPage(const ProgramContext& context, QWidget* parent)
           &AccountingPage::today);
   connect(h->addTool("SpeedButton19", U("⚙"), U("Настройки ...")), &QToolButton::clicked, this,
           &AccountingPage::openSettings);
+  connect(h->addTool("BankImport", U("⇩"), U("Импорт выписки…")), &QToolButton::clicked, this,
+          &AccountingPage::importStatement);
 
   menu_ = new QMenu(this);
   menu_->setObjectName("PopupMenu2");
@@ -99,6 +102,12 @@ bool AccountingPage::showsReport() const { return stack_->currentWidget() == rep
 QPoint AccountingPage::belowButton(const char* name) const {
   const QToolButton* b = header()->tool(name);
   return b ? b->mapToGlobal(QPoint(0, b->height())) : mapToGlobal(QPoint(0, 0));
+}
+
+void AccountingPage::importStatement() {
+  BankImportDialog dialog(context_, this);
+  connect(&dialog, &BankImportDialog::imported, this, &AccountingPage::endDateChanged);
+  dialog.exec();
 }
 
 void AccountingPage::openSettings() {

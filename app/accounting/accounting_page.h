@@ -52,9 +52,10 @@ class AccountingPage : public PageFrame {
   int shown() const { return shown_; }        // builds finished and shown
   bool building() const { return running_; }  // a build runs or waits to
 
-  void openSettings();  // "Настройки ..."
-  void today();         // "Сегодня"
-  void pickEnd();       // "Календарь"
+  void openSettings();     // "Настройки ..."
+  void importStatement();  // "Импорт выписки…"
+  void today();            // "Сегодня"
+  void pickEnd();          // "Календарь"
   void openPeriodMenu();
   void choosePeriod(int tag);
   // The end date's change: a valid date builds the report.
