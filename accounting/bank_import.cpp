@@ -88,14 +88,17 @@ void MarkImported(const Known& known, std::vector<ImportRow>& rows) {
     }
 }
 
-// The typed operations of the journals around the rows: those not from a
-// statement, on the account, for the same amount within kMatchDays.
-bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& account,
-                      std::vector<ImportRow>& rows, std::string& why) {
-  if (rows.empty()) return true;
-  DayNumber first = rows.front().row.day, last = first;
-  for (const ImportRow& r : rows) first = std::min(first, r.row.day), last = std::max(last, r.row.day);
-  std::vector<std::string> typed;
+// An operation typed by hand, read once: its line, day and amount.
+struct Typed {
+  std::string line;
+  DayNumber day = 0;
+  bool taken = false;
+};
+
+// The typed operations of the journals around the rows (not from a
+// statement), by amount.
+bool LoadTyped(const Ledger& ledger, const Known& known, DayNumber first, DayNumber last,
+               std::map<Kopecks, std::vector<Typed>>& byAmount, std::string& why) {
   for (Ymd m = DayToYmd(first - kMatchDays); YmdToDay(m.year, m.month, 1) <= last + kMatchDays;) {
     const std::string file = ledger.journalFile(DateToText(static_cast<double>(YmdToDay(m.year, m.month, 1))));
     Lines lines;
@@ -103,23 +106,37 @@ bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& a
       why = Ru("Файл ") + file + Ru(" не читается");
       return false;
     }
-    for (auto& l : lines)
-      if (LineKind(l) == "2" && !known.lines.count(l)) typed.push_back(std::move(l));
-    if (++m.month > 12) m.month = 1, ++m.year;
-  }
-  std::vector<bool> taken(typed.size(), false);
-  for (ImportRow& r : rows) {
-    if (r.state != RowState::New) continue;
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-      const JournalFields j = ViewJournalLine(typed[i]);
+    for (auto& l : lines) {
+      const JournalFields j = ViewJournalLine(l);
       const Reading<DayNumber> day = ReadDay(j.date);
       const Reading<Kopecks> amount = ReadMoney(j.amount);
-      if (taken[i] || !day || !amount || *amount != (r.row.amount < 0 ? -r.row.amount : r.row.amount)) continue;
-      if (*day < r.row.day - kMatchDays || *day > r.row.day + kMatchDays) continue;
-      if (!OnAccountSide(j.operation, account, r.row.amount > 0)) continue;
-      taken[i] = true;
+      if (j.kind == "2" && day && amount && !known.lines.count(l))
+        byAmount[*amount].push_back({std::move(l), *day});
+    }
+    if (++m.month > 12) m.month = 1, ++m.year;
+  }
+  return true;
+}
+
+// The rows like a typed operation: on the account, for the same amount,
+// within kMatchDays; each typed operation answers one row.
+bool MarkMaybeEntered(const Ledger& ledger, const Known& known, const Account& account,
+                      std::vector<ImportRow>& rows, std::string& why) {
+  if (rows.empty()) return true;
+  DayNumber first = rows.front().row.day, last = first;
+  for (const ImportRow& r : rows) first = std::min(first, r.row.day), last = std::max(last, r.row.day);
+  std::map<Kopecks, std::vector<Typed>> byAmount;
+  if (!LoadTyped(ledger, known, first, last, byAmount, why)) return false;
+  for (ImportRow& r : rows) {
+    if (r.state != RowState::New) continue;
+    const auto same = byAmount.find(r.row.amount < 0 ? -r.row.amount : r.row.amount);
+    if (same == byAmount.end()) continue;
+    for (Typed& t : same->second) {
+      if (t.taken || t.day < r.row.day - kMatchDays || t.day > r.row.day + kMatchDays) continue;
+      if (!OnAccountSide(ViewJournalLine(t.line).operation, account, r.row.amount > 0)) continue;
+      t.taken = true;
       r.state = RowState::MaybeEntered;
-      r.matchedLine = typed[i];
+      r.matchedLine = t.line;
       break;
     }
   }
