@@ -14,6 +14,9 @@ namespace {
 // line, else one of the banks' CSV.
 std::string Detected(std::string_view bytes, const std::vector<std::string_view>& lines) {
   if (bytes.substr(0, 64).find("1CClientBankExchange") != std::string_view::npos) return "1c";
+  const std::string_view head = bytes.substr(0, 1024);
+  if (head.find("OFXHEADER") != std::string_view::npos || head.find("<OFX>") != std::string_view::npos)
+    return "ofx";
   if (!lines.empty() && Key(lines[0]).rfind("!type:", 0) == 0) return "qif";
   return "csv";
 }
@@ -30,6 +33,7 @@ Reading<Statement> ReadStatement(std::string_view bytes, const StatementOptions&
   if (format == "auto") format = Detected(bytes, lines);
   Reading<Statement> s = format == "1c"    ? Read1C(bytes)
                          : format == "qif" ? ReadQif(lines, options.dateOrder)
+                         : format == "ofx" ? ReadOfx(bytes)
                          : format == "csv" ? ReadBankCsv(lines, "auto")
                          : format == "tbank" || format == "sber" || format == "alfa"
                              ? ReadBankCsv(lines, format)

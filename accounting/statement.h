@@ -2,7 +2,7 @@
 // the signed amount, the text, the bank's own identifier and category) and
 // the figures the bank states about them. Read from the CSV of the common
 // Russian banks (T-Bank, Sberbank, Alfa-Bank), the 1C client-bank exchange
-// file and QIF; the format is told from the content. Every text is cp1251.
+// file, QIF and OFX; the format is told from the content. Every text is cp1251.
 #pragma once
 
 #include <optional>
@@ -26,7 +26,7 @@ struct StatementRow {
 };
 
 struct Statement {
-  std::string format;         // "tbank", "sber", "alfa", "1c", "qif"
+  std::string format;         // "tbank", "sber", "alfa", "1c", "qif", "ofx"
   std::string accountNumber;  // when the file names the account
   std::string currency;       // as the file names it ("RUB", "RUR", "810"); empty when it does not
   std::vector<StatementRow> rows;
@@ -39,7 +39,7 @@ struct Statement {
 enum class DateOrder { Unknown, DayMonth, MonthDay };
 
 struct StatementOptions {
-  std::string format = "auto";  // auto, tbank, sber, alfa, 1c, qif
+  std::string format = "auto";  // auto, tbank, sber, alfa, 1c, qif, ofx
   DateOrder dateOrder = DateOrder::Unknown;
 };
 

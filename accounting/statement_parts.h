@@ -31,5 +31,6 @@ std::string Key(std::string_view text);
 Reading<Statement> ReadBankCsv(const std::vector<std::string_view>& lines, std::string_view format);
 Reading<Statement> Read1C(std::string_view bytes);
 Reading<Statement> ReadQif(const std::vector<std::string_view>& lines, DateOrder order);
+Reading<Statement> ReadOfx(std::string_view bytes);
 
 }  // namespace krav::accounting::statement

@@ -5,7 +5,7 @@
 # reads and writes calendars, ledger and hledger check the exported books;
 # clang builds the fuzz targets, dbus-daemon gives the notification tests a
 # session bus of their own, libcurl and libxml2 carry the calendar
-# synchronisation, libsecret keeps its password in the Secret Service, whose
+# synchronisation, libofx reads OFX bank statements, libsecret keeps its password in the Secret Service, whose
 # tests start a GNOME keyring, as they start Radicale, Xandikos and DAViCal
 # with PostgreSQL and Apache of their own; vdirsyncer
 # and khal are the second device of the synchronisation tests), when any is
@@ -15,7 +15,7 @@ packages=(g++ cmake make pkg-config binutils libsimpleini-dev libgtest-dev libgm
   qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-charts-dev
   qt6-translations-l10n fonts-dejavu-core clang-format desktop-file-utils libical-dev ledger hledger
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good espeak-ng clang dbus-daemon dbus-session-bus-common
-  libcurl4-openssl-dev libxml2-dev libsecret-1-dev gnome-keyring radicale xandikos vdirsyncer khal
+  libcurl4-openssl-dev libxml2-dev libsecret-1-dev libofx-dev gnome-keyring radicale xandikos vdirsyncer khal
   davical postgresql apache2 libapache2-mod-php php-pgsql)
 missing=()
 for p in "${packages[@]}"; do

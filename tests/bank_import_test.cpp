@@ -80,6 +80,25 @@ TEST(Statements, OneCInEitherCodePageAndQifInEitherDateOrder) {
   EXPECT_EQ(DateToText(static_cast<double>(mdy.rows[1].day)), "02.03.2026");
 }
 
+// OFX through libofx: SGML 1.x and XML 2.x, their FITIDs, the account and
+// the ledger balance; a file that only looks like one is refused.
+TEST(Statements, OfxInBothItsForms) {
+  const Statement one = Read(Fixture("ofx1.ofx")), two = Read(Fixture("ofx2.ofx"));
+  EXPECT_EQ(one.format, "ofx");
+  ASSERT_EQ(one.rows.size(), 2u);
+  EXPECT_EQ(DateToText(static_cast<double>(one.rows[0].day)), "05.03.2026");
+  EXPECT_EQ(one.rows[0].amount, -150000);
+  EXPECT_EQ(one.rows[0].bankId, "F-1");
+  EXPECT_EQ(one.rows[0].text, "Grocery: Card 1234");
+  EXPECT_EQ(one.accountNumber, "40817810000000000005");
+  EXPECT_EQ(one.currency, "RUB");
+  EXPECT_EQ(*one.closing, 2850000);
+  ASSERT_EQ(two.rows.size(), 1u);
+  EXPECT_EQ(two.rows[0].text, Ru("Кафе"));  // UTF-8 of the XML form
+  EXPECT_EQ(two.rows[0].amount, -25050);
+  EXPECT_FALSE(ReadStatement("OFXHEADER:100\r\n\r\n<OFX>nothing here"));
+}
+
 TEST(Statements, WhatCannotBeReadIsRefusedWithItsLine) {
   // Dates that do not tell day from month are never read with a guess.
   const Reading<Statement> undecided = ReadStatement(Fixture("undecided.qif"));

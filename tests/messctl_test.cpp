@@ -527,6 +527,11 @@ TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
     EXPECT_EQ(second.status, 0) << second.out;
     EXPECT_NE(second.out.find("новых 0"), std::string::npos) << file << ": " << second.out;
   }
+  // The OFX card statement's LEDGERBAL is the card's alone: the ledger's card holds more.
+  const ToolRun ofx = run(dir + "ofx2.ofx");
+  EXPECT_EQ(ofx.status, 3) << ofx.out;
+  EXPECT_NE(ofx.out.find("новых 1"), std::string::npos) << ofx.out;
+  EXPECT_NE(run(dir + "ofx2.ofx").out.find("новых 0"), std::string::npos);
   EXPECT_EQ(run("--format qif " + dir + "undecided.qif").status, 1);
   EXPECT_EQ(run("--date-order mdy " + dir + "mdy.qif").status, 0);
   // The 1C statement's closing balance (4 799.50 after an opening of 1 000) is not ours.
@@ -551,7 +556,7 @@ TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
     if (f.size() == 7 && f[0] == "Карта") ours = f[6];
   }
   // Every row of the fixtures but the FAILED one, summed by hand.
-  EXPECT_EQ(ours, "126635.93");
+  EXPECT_EQ(ours, "126385.43");
   const auto fromLedger =
       Balances(RunTool("ledger -f " + file +
                        " bal --flat --no-total --format '%(account)\\t%(display_total)\\n' ^Сбережения"),

@@ -29,8 +29,8 @@ constexpr const char* kUsage =
     "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
-    "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ [--format "
-    "auto|tbank|sber|alfa|1c|qif]\n"
+    "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ\n"
+    "                           [--format auto|tbank|sber|alfa|1c|qif|ofx]\n"
     "                           [--date-order dmy|mdy] [--keep-matches] [--dry-run] ФАЙЛ\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
@@ -54,7 +54,7 @@ constexpr const char* kUsage =
     "код 2 — такой копии нет.\n"
     "\n"
     "import-bank добавляет в журнал операции банковской выписки (CSV T-Банка, Сбербанка и\n"
-    "Альфа-Банка, файл обмена 1С, QIF) на счёт СЧЁТ: строки, которые уже были импортированы\n"
+    "Альфа-Банка, файл обмена 1С, QIF, OFX) на счёт СЧЁТ: строки, которые уже были импортированы\n"
     "(их след хранится в bank-rows.dat папки пользователя), не добавляются снова; строка,\n"
     "похожая на операцию, введённую вручную (тот же счёт и сумма, дата в пределах 3 дней),\n"
     "добавляется только с --keep-matches. Операция строки — по правилам bank-rules.dat\n"
@@ -147,8 +147,9 @@ int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Comma
   if (c.name == "import-bank" && (a == "--account" || a == "--format" || a == "--date-order")) {
     std::string& to = a == "--account" ? c.account : a == "--format" ? c.format : c.dateOrder;
     if (!value(to)) return Fail("после " + a + " нужно значение");
-    if (a == "--format" && std::string(" auto tbank sber alfa 1c qif ").find(" " + to + " ") == std::string::npos)
-      return Fail("--format: auto, tbank, sber, alfa, 1c или qif");
+    if (a == "--format" &&
+        std::string(" auto tbank sber alfa 1c qif ofx ").find(" " + to + " ") == std::string::npos)
+      return Fail("--format: auto, tbank, sber, alfa, 1c, qif или ofx");
     if (a == "--date-order" && to != "dmy" && to != "mdy") return Fail("--date-order: dmy или mdy");
     return kRead;
   }
