@@ -9,6 +9,7 @@
 #include "engine/store.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
+#include "platform/ini.h"
 #include "shell/paths.h"
 
 namespace krav::accounting {
@@ -186,6 +187,14 @@ std::string OperationNamed(const Lines& operations, std::string_view name, const
 int ImportPlan::count(RowState state) const {
   return static_cast<int>(
       std::count_if(rows.begin(), rows.end(), [&](const ImportRow& r) { return r.state == state; }));
+}
+
+std::optional<CsvMapping> SavedCsvMapping(const Ledger& ledger, const std::string& account) {
+  return ReadCsvMapping(ReadIniString(ledger.settingsFile(), "BankCsv", account, ""));
+}
+
+bool SaveCsvMapping(const Ledger& ledger, const std::string& account, const CsvMapping& mapping) {
+  return WriteIniString(ledger.settingsFile(), "BankCsv", account, CsvMappingText(mapping));
 }
 
 bool LoadImportRules(const Ledger& ledger, std::vector<ImportRule>& rules) {

@@ -64,6 +64,11 @@ bool OnAccountSide(std::string_view operationLine, const Account& account, bool 
 // account on that side; empty when there is none.
 std::string OperationNamed(const Lines& operations, std::string_view name, const Account& account, bool moneyIn);
 
+// The CSV mapping kept for an account in the user's settings ([BankCsv]),
+// and keeping one.
+std::optional<CsvMapping> SavedCsvMapping(const Ledger& ledger, const std::string& account);
+bool SaveCsvMapping(const Ledger& ledger, const std::string& account, const CsvMapping& mapping);
+
 // A rule of the person's: rows whose text holds `pattern` (letter case and
 // ё aside) go to the operation named.
 struct ImportRule {

@@ -31,10 +31,11 @@ Reading<Statement> ReadStatement(std::string_view bytes, const StatementOptions&
   const std::vector<std::string_view> lines = LinesOf(text);
   std::string format = options.format;
   if (format == "auto") format = Detected(bytes, lines);
-  Reading<Statement> s = format == "1c"    ? Read1C(bytes)
-                         : format == "qif" ? ReadQif(lines, options.dateOrder)
-                         : format == "ofx" ? ReadOfx(bytes)
-                         : format == "csv" ? ReadBankCsv(lines, "auto")
+  Reading<Statement> s = format == "1c"                       ? Read1C(bytes)
+                         : format == "qif"                    ? ReadQif(lines, options.dateOrder)
+                         : format == "ofx"                    ? ReadOfx(bytes)
+                         : format == "csv" && options.mapping ? ReadMappedCsv(bytes, *options.mapping)
+                         : format == "csv"                    ? ReadBankCsv(lines, "auto")
                          : format == "tbank" || format == "sber" || format == "alfa"
                              ? ReadBankCsv(lines, format)
                              : Reading<Statement>::Not(Ru("неизвестный формат ") + format);

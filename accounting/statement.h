@@ -38,9 +38,26 @@ struct Statement {
 
 enum class DateOrder { Unknown, DayMonth, MonthDay };
 
+// How to read the CSV of another bank: the person's mapping of its columns
+// (numbered from 1; 0 for none), made once per account.
+struct CsvMapping {
+  char separator = ';';
+  bool utf8 = false;                                                    // else cp1251
+  int skipLines = 1;                                                    // the header lines before the rows
+  int date = 1, amount = 2, income = 0, expense = 0, text = 3, id = 0;  // amount, or income and expense
+  DateOrder dateOrder = DateOrder::DayMonth;
+  char decimalMark = ',';
+  bool operator==(const CsvMapping&) const = default;
+};
+// The mapping as the settings keep it, and read back (nothing when the text
+// is no mapping or names no date, amount and text).
+std::string CsvMappingText(const CsvMapping& m);
+std::optional<CsvMapping> ReadCsvMapping(std::string_view text);
+
 struct StatementOptions {
-  std::string format = "auto";  // auto, tbank, sber, alfa, 1c, qif, ofx
+  std::string format = "auto";  // auto, tbank, sber, alfa, 1c, qif, ofx, csv (with the mapping)
   DateOrder dateOrder = DateOrder::Unknown;
+  std::optional<CsvMapping> mapping;  // format "csv"
 };
 
 // The largest statement file read.

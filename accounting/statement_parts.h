@@ -32,5 +32,6 @@ Reading<Statement> ReadBankCsv(const std::vector<std::string_view>& lines, std::
 Reading<Statement> Read1C(std::string_view bytes);
 Reading<Statement> ReadQif(const std::vector<std::string_view>& lines, DateOrder order);
 Reading<Statement> ReadOfx(std::string_view bytes);
+Reading<Statement> ReadMappedCsv(std::string_view bytes, const CsvMapping& mapping);
 
 }  // namespace krav::accounting::statement

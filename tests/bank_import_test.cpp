@@ -129,6 +129,27 @@ TEST(Statements, WhatCannotBeReadIsRefusedWithItsLine) {
   EXPECT_FALSE(ReadStatement(std::string("1CClientBankExchange\r\nРасчСчет=1\r\n")));  // cut short
 }
 
+// Another bank's CSV through the person's mapping: kept as text and read back.
+TEST(Statements, AnyCsvThroughAMappingOfItsColumns) {
+  const std::optional<CsvMapping> m = ReadCsvMapping(";|cp1251|2|1|3|0|0|2|4|dmy|.");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(ReadCsvMapping(CsvMappingText(*m)), m);
+  StatementOptions options;
+  options.format = "csv";
+  options.mapping = m;
+  const Statement s = Read(Fixture("other.csv"), options);
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(DateToText(static_cast<double>(s.rows[0].day)), "05.03.2026");
+  EXPECT_EQ(s.rows[0].amount, -123450);
+  EXPECT_EQ(s.rows[1].text, Ru("Возврат; частичный"));
+  EXPECT_EQ(s.rows[1].bankId, "A2");
+  for (const char* bad :
+       {"", ";|cp1251|1|0|2|0|0|3|0|dmy|,", "x|cp1251|1|1|2|0|0|3|0|dmy|,", ";|cp1251|1|1|2|0|0|3"})
+    EXPECT_FALSE(ReadCsvMapping(bad)) << bad;
+  options.mapping->skipLines = 1;  // the header row read as a row
+  EXPECT_EQ(ReadStatement(Fixture("other.csv"), options).why, Ru("строка 2: дата не читается"));
+}
+
 TEST(Statements, CurrenciesAreMatchedByCodeOrName) {
   EXPECT_TRUE(CurrencyFits("RUB", Ru("Рубли")));
   EXPECT_TRUE(CurrencyFits("RUR", Ru("Рубли")));

@@ -533,6 +533,12 @@ TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
   EXPECT_NE(ofx.out.find("новых 1"), std::string::npos) << ofx.out;
   EXPECT_NE(run(dir + "ofx2.ofx").out.find("новых 0"), std::string::npos);
   EXPECT_EQ(run("--format qif " + dir + "undecided.qif").status, 1);
+  // Another bank's CSV: refused until its columns are mapped, then read by the mapping kept.
+  EXPECT_EQ(run("--format csv " + dir + "other.csv").status, 1);
+  EXPECT_EQ(run("--format csv --csv-mapping '\\;|cp1251|2|1|3|0|0|2|4|dmy|.' " + dir + "other.csv").status, 2);
+  const ToolRun mapped = run("--format csv --csv-mapping ';|cp1251|2|1|3|0|0|2|4|dmy|.' " + dir + "other.csv");
+  EXPECT_NE(mapped.out.find("новых 2"), std::string::npos) << mapped.out;
+  EXPECT_NE(run("--format csv " + dir + "other.csv").out.find("новых 0"), std::string::npos);
   EXPECT_EQ(run("--date-order mdy " + dir + "mdy.qif").status, 0);
   // The 1C statement's closing balance (4 799.50 after an opening of 1 000) is not ours.
   const ToolRun onec = run(dir + "1c-windows.txt");
@@ -556,7 +562,7 @@ TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
     if (f.size() == 7 && f[0] == "Карта") ours = f[6];
   }
   // Every row of the fixtures but the FAILED one, summed by hand.
-  EXPECT_EQ(ours, "126385.43");
+  EXPECT_EQ(ours, "125350.93");
   const auto fromLedger =
       Balances(RunTool("ledger -f " + file +
                        " bal --flat --no-total --format '%(account)\\t%(display_total)\\n' ^Сбережения"),

@@ -1,5 +1,7 @@
 #include "tools/messctl_args.h"
 
+#include "accounting/statement.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -30,7 +32,7 @@ constexpr const char* kUsage =
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
     "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ\n"
-    "                           [--format auto|tbank|sber|alfa|1c|qif|ofx]\n"
+    "                           [--format auto|tbank|sber|alfa|1c|qif|ofx|csv] [--csv-mapping РАЗМЕТКА]\n"
     "                           [--date-order dmy|mdy] [--keep-matches] [--dry-run] ФАЙЛ\n"
     "\n"
     "collect перечисляет, как планировщик, записи пользователя на днях периода.\n"
@@ -60,7 +62,9 @@ constexpr const char* kUsage =
     "добавляется только с --keep-matches. Операция строки — по правилам bank-rules.dat\n"
     "(текст → операция), по категории банка или «Прочие поступления»/«Прочие расходы».\n"
     "Печатает строку итога и сверку с конечным остатком банка; выписка, которая сама не\n"
-    "сходится, отвергается. Код 1 — файл не прочитан или отвергнут (ничего не записано),\n"
+    "сходится, отвергается. CSV другого банка читается с --format csv по разметке столбцов,\n"
+    "сохранённой для счёта (её даёт --csv-mapping, и она запоминается). Код 1 — файл\n"
+    "не прочитан или отвергнут (ничего не записано),\n"
     "3 — записано, но остаток расходится с банковским. С --dry-run ничего не пишет.\n"
     "\n"
     "export-ledger пишет операции журналом для ledger-cli и hledger (UTF-8): счета по\n"
@@ -144,12 +148,20 @@ int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Comma
   if (a == "--to") return value(c.to) ? kRead : Fail("после --to нужна дата ДД.ММ.ГГГГ");
   if (a == "--output" && (c.name == "export-ledger" || c.name == "export-ics"))
     return value(c.output) ? kRead : Fail("после --output нужен файл");
-  if (c.name == "import-bank" && (a == "--account" || a == "--format" || a == "--date-order")) {
-    std::string& to = a == "--account" ? c.account : a == "--format" ? c.format : c.dateOrder;
+  if (c.name == "import-bank" &&
+      (a == "--account" || a == "--format" || a == "--date-order" || a == "--csv-mapping")) {
+    std::string& to = a == "--account"       ? c.account
+                      : a == "--format"      ? c.format
+                      : a == "--csv-mapping" ? c.csvMapping
+                                             : c.dateOrder;
     if (!value(to)) return Fail("после " + a + " нужно значение");
     if (a == "--format" &&
-        std::string(" auto tbank sber alfa 1c qif ofx ").find(" " + to + " ") == std::string::npos)
-      return Fail("--format: auto, tbank, sber, alfa, 1c, qif или ofx");
+        std::string(" auto tbank sber alfa 1c qif ofx csv ").find(" " + to + " ") == std::string::npos)
+      return Fail("--format: auto, tbank, sber, alfa, 1c, qif, ofx или csv");
+    if (a == "--csv-mapping" && !accounting::ReadCsvMapping(to))
+      return Fail(
+          "--csv-mapping: разделитель|utf8 или cp1251|строк заголовка|столбцы даты, суммы, прихода, расхода, "
+          "текста и номера (0 — нет)|dmy или mdy|десятичный знак, например «;|utf8|1|1|2|0|0|3|0|dmy|,»");
     if (a == "--date-order" && to != "dmy" && to != "mdy") return Fail("--date-order: dmy или mdy");
     return kRead;
   }

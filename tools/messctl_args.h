@@ -27,6 +27,7 @@ struct Command {
   std::string format = "auto";               // import-bank: auto, tbank, sber, alfa, 1c, qif
   std::string dateOrder;                     // import-bank: "dmy", "mdy" or empty
   bool keepMatches = false;                  // import-bank: import rows that may be typed already
+  std::string csvMapping;                    // import-bank: the mapping of another bank's CSV
   CollectOptions options;
 };
 

@@ -115,7 +115,7 @@ int Backup(const Command& c) {
 }
 
 // The statement file read and checked: its own figures must add up.
-bool ReadBankFile(const Command& c, accounting::Statement& statement) {
+bool ReadBankFile(const Command& c, const accounting::Ledger& ledger, accounting::Statement& statement) {
   std::string bytes;
   const int error = LoadBytesAtMost(Utf8ToCp1251(c.input), accounting::kMaxStatementBytes, bytes);
   if (error != 0) {
@@ -127,6 +127,14 @@ bool ReadBankFile(const Command& c, accounting::Statement& statement) {
   }
   accounting::StatementOptions options;
   options.format = c.format;
+  if (c.format == "csv") {
+    options.mapping = c.csvMapping.empty() ? accounting::SavedCsvMapping(ledger, Utf8ToCp1251(c.account))
+                                           : accounting::ReadCsvMapping(c.csvMapping);
+    if (!options.mapping) {
+      std::cerr << "messctl: для счёта «" << c.account << "» нет разметки CSV: задайте --csv-mapping\n";
+      return false;
+    }
+  }
   options.dateOrder = c.dateOrder == "dmy"   ? accounting::DateOrder::DayMonth
                       : c.dateOrder == "mdy" ? accounting::DateOrder::MonthDay
                                              : accounting::DateOrder::Unknown;
@@ -155,9 +163,9 @@ void PrintImportSummary(const accounting::ImportPlan& plan, bool dryRun) {
 }
 
 int ImportBank(const Command& c) {
-  accounting::Statement statement;
-  if (!ReadBankFile(c, statement)) return 1;
   const accounting::Ledger ledger{c.root, c.user};
+  accounting::Statement statement;
+  if (!ReadBankFile(c, ledger, statement)) return 1;
   accounting::ImportPlan plan;
   std::string why;
   if (!accounting::PlanImport(ledger, statement, {Utf8ToCp1251(c.account), c.keepMatches}, plan, why)) {
@@ -170,6 +178,8 @@ int ImportBank(const Command& c) {
     std::cerr << "messctl: " << Cp1251ToUtf8(why) << "\n";
     return 1;
   }
+  if (!c.csvMapping.empty())
+    (void)accounting::SaveCsvMapping(ledger, plan.account.name, *accounting::ReadCsvMapping(c.csvMapping));
   if (!why.empty()) std::cerr << "messctl: " << Cp1251ToUtf8(why) << "\n";
   accounting::BankCheck check;
   if (!accounting::CheckAgainstBank(ledger, statement, plan.account, check, why)) {
