@@ -3,8 +3,10 @@
 // rule, «Импортировать» writing once, the check against the bank shown.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -89,10 +91,34 @@ TEST_F(BankImportUi, AFileThatIsNoStatementSaysWhyAndOffersNothing) {
   for (QWidget* w : d.findChildren<QWidget*>()) {
     const bool control = w->focusPolicy() != Qt::NoFocus && qobject_cast<QLabel*>(w) == nullptr;
     const bool captioned = qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w);
+    if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
+      continue;  // the editor inside a spin box or a combo box: the box has the name
     if (!control || captioned) continue;
     EXPECT_FALSE(w->accessibleName().isEmpty())
         << w->metaObject()->className() << " " << w->objectName().toStdString();
   }
+}
+
+TEST_F(BankImportUi, AnotherBanksCsvIsReadThroughAMappingKeptForTheAccount) {
+  BankImportDialog d(context, nullptr);
+  d.accountBox()->setCurrentIndex(d.accountBox()->findText(QString::fromUtf8("Наличные")));
+  EXPECT_FALSE(d.openFile(fixture("other.csv")));
+  EXPECT_NE(d.findChild<QLabel*>("StatementMessage")->text().indexOf(QString::fromUtf8("разметку")), -1);
+  accounting::CsvMapping m = *accounting::ReadCsvMapping(";|cp1251|2|1|3|0|0|2|4|dmy|.");
+  d.findChild<QGroupBox*>("StatementMapping")->setChecked(true);
+  d.showMapping(m);
+  EXPECT_EQ(d.mapping(), m);
+  ASSERT_TRUE(d.readByMapping());
+  ASSERT_EQ(d.preview()->model()->rowCount(), 2);
+  EXPECT_EQ(d.preview()->model()->index(1, 2).data().toString(), QString::fromUtf8("Возврат; частичный"));
+  d.resize(760, 520);
+  d.show();
+  test::SaveScreenshot(d.grab().toImage(), "bank-import-mapping");
+  ASSERT_TRUE(d.importRows());
+  // The next dialog offers the same mapping for the account.
+  BankImportDialog again(context, nullptr);
+  again.accountBox()->setCurrentIndex(again.accountBox()->findText(QString::fromUtf8("Наличные")));
+  EXPECT_EQ(again.mapping(), m);
 }
 
 TEST(BankImportView, TextsOfTheStatesTotalsAndCheck) {

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -151,7 +154,12 @@ void BankImportDialog::buildControls() {
   auto* accountLabel = new QLabel(U("&Счёт:"), this);
   accountLabel->setBuddy(accountBox_);
   form->addRow(accountLabel, accountBox_);
-  connect(accountBox_, &QComboBox::currentIndexChanged, this, &BankImportDialog::replan);
+  connect(accountBox_, &QComboBox::currentIndexChanged, this, [this] {
+    // The mapping kept for the account is offered for its next file.
+    if (const auto kept = accounting::SavedCsvMapping(ledger_, ToCp1251(accountBox_->currentText())))
+      showMapping(*kept);
+    replan();
+  });
   layout->addLayout(form);
 
   model_ = new StatementRowsModel(this);
@@ -168,6 +176,7 @@ void BankImportDialog::buildControls() {
   previewView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   layout->addWidget(previewView_, 1);
 
+  layout->addWidget(buildMappingBox());
   keepMatchesBox_ = new QCheckBox(U("Импортировать и &похожие на введённые вручную"), this);
   keepMatchesBox_->setObjectName("StatementKeepMatches");
   connect(keepMatchesBox_, &QCheckBox::toggled, this, &BankImportDialog::replan);
@@ -196,6 +205,81 @@ void BankImportDialog::buildControls() {
   layout->addLayout(buttons);
 }
 
+// Another bank's CSV: the columns the person names, offered again for the account.
+QGroupBox* BankImportDialog::buildMappingBox() {
+  mappingBox_ = new QGroupBox(U("&Разметка CSV другого банка"), this);
+  mappingBox_->setObjectName("StatementMapping");
+  mappingBox_->setAccessibleName(U("Разметка CSV другого банка"));
+  mappingBox_->setCheckable(true);
+  mappingBox_->setChecked(false);
+  auto* grid = new QGridLayout(mappingBox_);
+  const auto combo = [&](const char* name, const char* label, QStringList items, int row, int column) {
+    auto* box = new QComboBox(mappingBox_);
+    box->setObjectName(name);
+    box->setAccessibleName(U(label));
+    box->addItems(items);
+    grid->addWidget(new QLabel(U(label), mappingBox_), row, column);
+    grid->addWidget(box, row, column + 1);
+    return box;
+  };
+  separatorBox_ = combo("MappingSeparator", "Разделитель", {U(";"), U(","), U("Tab")}, 0, 0);
+  encodingBox_ = combo("MappingEncoding", "Кодировка", {U("Windows-1251"), U("UTF-8")}, 0, 2);
+  dateOrderBox_ = combo("MappingDateOrder", "Дата", {U("день.месяц"), U("месяц/день")}, 0, 4);
+  decimalBox_ = combo("MappingDecimal", "Дробная часть", {U(","), U(".")}, 0, 6);
+  const char* const labels[] = {"Строк заголовка", "Столбец даты",   "Столбец суммы", "Столбец прихода",
+                                "Столбец расхода", "Столбец текста", "Столбец номера"};
+  for (int i = 0; i < 7; ++i) {
+    auto* spin = new QSpinBox(mappingBox_);
+    spin->setRange(0, 200);
+    spin->setAccessibleName(U(labels[i]));
+    spin->setObjectName(QString("MappingColumn%1").arg(i));
+    grid->addWidget(new QLabel(U(labels[i]), mappingBox_), 1 + i / 4, (i % 4) * 2);
+    grid->addWidget(spin, 1 + i / 4, (i % 4) * 2 + 1);
+    columnSpins_.push_back(spin);
+  }
+  auto* read = new QPushButton(U("Прочитать по разметке"), mappingBox_);
+  read->setObjectName("MappingRead");
+  read->setAutoDefault(false);
+  connect(read, &QPushButton::clicked, this, [this] { (void)readByMapping(); });
+  grid->addWidget(read, 2, 6, 1, 2);
+  showMapping(accounting::CsvMapping());
+  return mappingBox_;
+}
+
+accounting::CsvMapping BankImportDialog::mapping() const {
+  accounting::CsvMapping m;
+  m.separator = separatorBox_->currentIndex() == 1 ? ',' : separatorBox_->currentIndex() == 2 ? '\t' : ';';
+  m.utf8 = encodingBox_->currentIndex() == 1;
+  m.dateOrder =
+      dateOrderBox_->currentIndex() == 1 ? accounting::DateOrder::MonthDay : accounting::DateOrder::DayMonth;
+  m.decimalMark = decimalBox_->currentIndex() == 1 ? '.' : ',';
+  int* fields[] = {&m.skipLines, &m.date, &m.amount, &m.income, &m.expense, &m.text, &m.id};
+  for (std::size_t i = 0; i < columnSpins_.size(); ++i) *fields[i] = columnSpins_[i]->value();
+  return m;
+}
+
+void BankImportDialog::showMapping(const accounting::CsvMapping& m) {
+  separatorBox_->setCurrentIndex(m.separator == ',' ? 1 : m.separator == '\t' ? 2 : 0);
+  encodingBox_->setCurrentIndex(m.utf8 ? 1 : 0);
+  dateOrderBox_->setCurrentIndex(m.dateOrder == accounting::DateOrder::MonthDay ? 1 : 0);
+  decimalBox_->setCurrentIndex(m.decimalMark == '.' ? 1 : 0);
+  const int values[] = {m.skipLines, m.date, m.amount, m.income, m.expense, m.text, m.id};
+  for (std::size_t i = 0; i < columnSpins_.size(); ++i) columnSpins_[i]->setValue(values[i]);
+}
+
+bool BankImportDialog::readByMapping() {
+  const accounting::CsvMapping m = mapping();
+  if (!accounting::ReadCsvMapping(accounting::CsvMappingText(m))) {
+    say(Ru("В разметке нужны столбцы даты, текста и суммы (или прихода и расхода)"));
+    return false;
+  }
+  accounting::StatementOptions options;
+  options.format = "csv";
+  options.mapping = m;
+  mapped_ = true;
+  return useStatement(accounting::ReadStatement(bytes_, options));
+}
+
 void BankImportDialog::say(const std::string& cp1251) { messageLabel_->setText(Unbroken(cp1251)); }
 
 void BankImportDialog::chooseFile() {
@@ -206,16 +290,23 @@ void BankImportDialog::chooseFile() {
 bool BankImportDialog::openFile(const std::string& path) {
   statement_.reset();
   fileEdit_->setText(QString::fromStdString(path));
-  std::string bytes;
-  if (LoadBytesAtMost(Utf8ToCp1251(path), accounting::kMaxStatementBytes, bytes) != 0) {
+  bytes_.clear();
+  if (LoadBytesAtMost(Utf8ToCp1251(path), accounting::kMaxStatementBytes, bytes_) != 0) {
     say(Ru("Файл не читается или больше ") + std::to_string(accounting::kMaxStatementBytes >> 20) + Ru(" МБ"));
     replan();
     return false;
   }
-  Reading<accounting::Statement> read = accounting::ReadStatement(bytes);
+  mapped_ = false;
+  if (mappingBox_->isChecked()) return readByMapping();
+  return useStatement(accounting::ReadStatement(bytes_));
+}
+
+bool BankImportDialog::useStatement(Reading<accounting::Statement> read) {
+  statement_.reset();
   const std::string off = read ? accounting::StatementDiscrepancy(*read) : std::string();
   if (!read || !off.empty()) {
-    say(read ? Ru("Выписка не сходится: ") + off : read.why);
+    say(read ? Ru("Выписка не сходится: ") + off
+             : read.why + (mapped_ ? "" : Ru(". Если это CSV другого банка, задайте разметку его столбцов.")));
     replan();
     return false;
   }
@@ -267,6 +358,7 @@ bool BankImportDialog::importRows() {
     return false;
   }
   rememberChoices();
+  if (mapped_) (void)accounting::SaveCsvMapping(ledger_, plan_.account.name, mapping());
   const std::string summary = SummaryText(plan_);
   accounting::BankCheck check;
   std::string checkWhy;

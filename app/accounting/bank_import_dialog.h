@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +52,11 @@ class BankImportDialog : public QDialog {
   // «Импортировать»: true when rows were written.
   bool importRows();
   const accounting::ImportPlan& plan() const { return plan_; }
+  // The mapping of another bank's CSV as its fields show it, and showing one.
+  accounting::CsvMapping mapping() const;
+  void showMapping(const accounting::CsvMapping& m);
+  // «Прочитать по разметке»: the chosen file read through the mapping.
+  bool readByMapping();
   QTableView* preview() const { return previewView_; }
   QComboBox* accountBox() const { return accountBox_; }
 
@@ -58,6 +65,8 @@ class BankImportDialog : public QDialog {
 
  private:
   void buildControls();
+  QGroupBox* buildMappingBox();
+  bool useStatement(Reading<accounting::Statement> read);
   void chooseFile();
   void replan();
   void say(const std::string& cp1251);
@@ -68,6 +77,8 @@ class BankImportDialog : public QDialog {
   std::optional<accounting::Statement> statement_;
   accounting::ImportPlan plan_;
   std::vector<std::string> proposed_;  // the operation first proposed for each row
+  std::string bytes_;                  // the chosen file's
+  bool mapped_ = false;                // the statement was read through the mapping
   Lines operations_;
   StatementRowsModel* model_ = nullptr;
   QLineEdit* fileEdit_ = nullptr;
@@ -78,6 +89,12 @@ class BankImportDialog : public QDialog {
   QLabel* checkLabel_ = nullptr;
   QLabel* messageLabel_ = nullptr;
   QPushButton* importButton_ = nullptr;
+  QGroupBox* mappingBox_ = nullptr;
+  QComboBox* separatorBox_ = nullptr;
+  QComboBox* encodingBox_ = nullptr;
+  QComboBox* dateOrderBox_ = nullptr;
+  QComboBox* decimalBox_ = nullptr;
+  std::vector<QSpinBox*> columnSpins_;  // header lines, date, amount, income, expense, text, id
 };
 
 }  // namespace krav::app
