@@ -287,19 +287,60 @@ bool WriteImport(const Ledger& ledger, const ImportPlan& plan, std::string& why)
   return true;
 }
 
+namespace {
+
+// The account's balance at the end of each day of the table's rows that moves it.
+std::map<DayNumber, Kopecks> DailyBalances(const BalanceTable& t, const Account& account, Kopecks& opening) {
+  std::map<DayNumber, Kopecks> daily;
+  opening = 0;
+  std::size_t column = t.columns.size();
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    if (Lower(t.columns[c].name) == Lower(account.name)) column = c;
+  if (column == t.columns.size()) return daily;
+  opening = t.openings[column];
+  for (const auto& row : t.rows) {
+    if (row.incomeColumn == static_cast<int>(column)) daily[row.day] = row.incomeBalance;
+    if (row.expenseColumn == static_cast<int>(column)) daily[row.day] = row.expenseBalance;
+  }
+  return daily;
+}
+
+// The first day of the rows at whose end the two balances differ.
+std::optional<DayNumber> FirstDisagreement(const Statement& s, const std::map<DayNumber, Kopecks>& ours,
+                                           Kopecks opening) {
+  std::map<DayNumber, Kopecks> moved;  // the statement's movement per day
+  for (const StatementRow& r : s.rows) moved[r.day] = AddMoney(moved[r.day], r.amount);
+  Kopecks after = 0;  // the statement's movement after the day at hand
+  std::map<DayNumber, Kopecks> bank;
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    bank[it->first] = *s.closing - after;
+    after = AddMoney(after, it->second);
+  }
+  Kopecks last = opening;
+  auto next = ours.begin();
+  for (const auto& [day, balance] : bank) {
+    for (; next != ours.end() && next->first <= day; ++next) last = next->second;
+    if (last != balance) return day;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool CheckAgainstBank(const Ledger& ledger, const Statement& statement, const Account& account, BankCheck& check,
                       std::string& why) {
   check = BankCheck();
-  if (!statement.closing) return true;
-  DayNumber last = statement.lastDay.value_or(0);
-  for (const StatementRow& r : statement.rows) last = std::max(last, r.day);
-  std::vector<AccountBalance> balances;
-  const DateTime end = static_cast<double>(last);
-  if (!ComputeBalanceTotals(ledger, end, end, balances, &why)) return false;
+  if (!statement.closing || statement.rows.empty()) return true;
+  DayNumber first = statement.rows.front().day, last = statement.lastDay.value_or(first);
+  for (const StatementRow& r : statement.rows) first = std::min(first, r.day), last = std::max(last, r.day);
+  BalanceTable table;
+  if (!ComputeBalances(ledger, static_cast<double>(last), static_cast<double>(first), table, &why)) return false;
+  Kopecks opening = 0;
+  const std::map<DayNumber, Kopecks> ours = DailyBalances(table, account, opening);
   check.stated = true;
   check.bank = *statement.closing;
-  for (const auto& b : balances)
-    if (Lower(b.column.name) == Lower(account.name)) check.ours = b.totals.closing;
+  check.ours = ours.empty() ? opening : ours.rbegin()->second;
+  if (!check.agrees()) check.firstDisagreement = FirstDisagreement(statement, ours, opening);
   return true;
 }
 

@@ -84,6 +84,9 @@ bool RememberImportRule(const Ledger& ledger, const ImportRule& rule);
 struct BankCheck {
   bool stated = false;  // the statement states a closing balance
   Kopecks bank = 0, ours = 0;
+  // The first day of the statement's rows at whose end the bank's balance
+  // (the closing less the rows after it) and the ledger's differ.
+  std::optional<DayNumber> firstDisagreement;
   bool agrees() const { return !stated || bank == ours; }
 };
 bool CheckAgainstBank(const Ledger& ledger, const Statement& statement, const Account& account, BankCheck& check,

@@ -136,6 +136,9 @@ TEST(BankImportView, TextsOfTheStatesTotalsAndCheck) {
   check.bank = 100000;
   check.ours = 90000;
   EXPECT_EQ(BankCheckText(check), Ru("Остаток по выписке 1 000.00, в учёте 900.00: расходится на -100.00"));
+  check.firstDisagreement = *ReadDay("05.03.2026");
+  EXPECT_EQ(BankCheckText(check),
+            Ru("Остаток по выписке 1 000.00, в учёте 900.00: расходится на -100.00, впервые на конец 05.03.2026"));
 }
 
 }  // namespace

@@ -271,6 +271,32 @@ TEST_F(BankImport, OperationsComeFromRulesThenCategoriesThenDefaults) {
   EXPECT_TRUE(found);
 }
 
+// The bank's balance day by day (its closing less the rows after each day)
+// against the ledger's: the first day they part is named.
+TEST_F(BankImport, TheCheckAgainstTheBankNamesTheFirstDayTheyDisagree) {
+  Statement s = rows({{"02.03.2026", 100000, "Зарплата"}, {"05.03.2026", -20000, "Кафе"}});
+  s.closing = 80000;
+  import(s);
+  BankCheck check;
+  std::string why;
+  ASSERT_TRUE(CheckAgainstBank(ledger, s, card, check, why)) << Cp1251ToUtf8(why);
+  EXPECT_TRUE(check.agrees());
+  EXPECT_EQ(check.ours, 80000);
+  // A typed expense on the 4th that the bank does not know.
+  const std::string typed =
+      WriteOperation("04.03.2026", "10:00",
+                     OperationLine({Ru("Еда"), AccountReference(food), AccountReference(card)}), "", "50.00");
+  Lines journal = t.read(ledger.journalFile("01.03.2026"));
+  journal.push_back(typed);
+  t.write(ledger.journalFile("01.03.2026"), journal);
+  ASSERT_TRUE(MarkChangedOperations(ledger, {typed}));
+  ASSERT_TRUE(CheckAgainstBank(ledger, s, card, check, why));
+  EXPECT_FALSE(check.agrees());
+  EXPECT_EQ(check.ours, 75000);
+  ASSERT_TRUE(check.firstDisagreement);
+  EXPECT_EQ(DateToText(static_cast<double>(*check.firstDisagreement)), "05.03.2026");
+}
+
 TEST_F(BankImport, AStatementInAnotherCurrencyOrForNoAccountIsRefused) {
   Statement s = rows({{"05.03.2026", -100, "x"}});
   s.currency = "USD";

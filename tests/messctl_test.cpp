@@ -544,6 +544,7 @@ TEST(MessctlImportBank, EveryFormatImportsOnceAndTheToolsAgree) {
   const ToolRun onec = run(dir + "1c-windows.txt");
   EXPECT_EQ(onec.status, 3) << onec.out;
   EXPECT_NE(onec.out.find("остаток по выписке 4 799.50"), std::string::npos) << onec.out;
+  EXPECT_NE(onec.out.find("впервые на конец 03.03.2026"), std::string::npos) << onec.out;
   EXPECT_EQ(RunCommand(std::string(KRAV_BUILD_DIR) + "/tools/messctl import-bank --root " + t.root() + " --user " +
                        t.user() + " " + dir + "tbank.csv 2>/dev/null")
                 .status,

@@ -189,8 +189,10 @@ int ImportBank(const Command& c) {
   if (!check.stated) return 0;
   std::cout << "остаток по выписке " << GroupedMoneyText(check.bank) << ", в учёте "
             << GroupedMoneyText(check.ours)
-            << (check.agrees() ? ": сходится" : ": расходится на " + GroupedMoneyText(check.ours - check.bank))
-            << "\n";
+            << (check.agrees() ? ": сходится" : ": расходится на " + GroupedMoneyText(check.ours - check.bank));
+  if (check.firstDisagreement)
+    std::cout << ", впервые на конец " << DateToText(static_cast<double>(*check.firstDisagreement));
+  std::cout << "\n";
   return check.agrees() ? 0 : 3;
 }
 

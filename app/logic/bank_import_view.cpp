@@ -43,8 +43,11 @@ std::string BankCheckText(const accounting::BankCheck& check) {
   if (!check.stated) return {};
   std::string text =
       Ru("Остаток по выписке ") + GroupedMoneyText(check.bank) + Ru(", в учёте ") + GroupedMoneyText(check.ours);
-  return text +
-         (check.agrees() ? Ru(": сходится") : Ru(": расходится на ") + GroupedMoneyText(check.ours - check.bank));
+  if (check.agrees()) return text + Ru(": сходится");
+  text += Ru(": расходится на ") + GroupedMoneyText(check.ours - check.bank);
+  if (check.firstDisagreement)
+    text += Ru(", впервые на конец ") + DateToText(static_cast<double>(*check.firstDisagreement));
+  return text;
 }
 
 std::vector<std::string> OperationChoices(const Lines& operations, const accounting::Account& account,
