@@ -221,7 +221,6 @@ bool PlanImport(const Ledger& ledger, const Statement& statement, const ImportOp
                 std::string& why) {
   plan = ImportPlan();
   plan.keepMatches = options.keepMatches;
-  plan.skipped = statement.skipped;
   if (!FindAccount(ledger, options.account, plan.account, why)) return false;
   if (!CurrencyFits(statement.currency, plan.account.currency)) {
     why = Ru("Выписка в валюте ") + statement.currency + Ru(", а счёт «") + plan.account.name +
@@ -240,12 +239,13 @@ bool PlanImport(const Ledger& ledger, const Statement& statement, const ImportOp
   for (const StatementRow& row : statement.rows) {
     const int ordinal =
         ++seen[JoinFields({std::to_string(row.day), MoneyText(row.amount), Safe(row.text)}, kSep2)];
-    plan.rows.push_back({row, RowState::New, IdentityOf(row, ordinal), {}, {}});
+    plan.rows.push_back({row, RowState::New, IdentityOf(row, ordinal), {}, {}, {}});
   }
   MarkImported(known, plan.rows);
   if (!MarkMaybeEntered(ledger, known, plan.account, plan.rows, why)) return false;
   for (ImportRow& r : plan.rows)
     r.operation = ProposedOperation(r, operations, rules, plan.account, plan.newOperations);
+  for (const SkippedRow& s : statement.skipped) plan.rows.push_back({s.row, RowState::Skipped, {}, {}, {}, s.why});
   return true;
 }
 

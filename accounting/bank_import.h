@@ -17,6 +17,7 @@ enum class RowState {
   New,           // imported
   Imported,      // this row came in before ("уже была")
   MaybeEntered,  // an operation typed by hand looks like it ("возможно, уже введена")
+  Skipped,       // the bank did not carry it out ("пропущена", with why)
 };
 
 struct ImportRow {
@@ -25,6 +26,7 @@ struct ImportRow {
   std::string identity;     // as kept in the rows file
   std::string operation;    // the operations list's line proposed for it
   std::string matchedLine;  // MaybeEntered: the journal line it may be
+  std::string why;          // Skipped: why (cp1251)
 };
 
 struct ImportOptions {
@@ -35,7 +37,6 @@ struct ImportOptions {
 struct ImportPlan {
   Account account;
   std::vector<ImportRow> rows;
-  int skipped = 0;                         // rows the bank did not carry out
   std::vector<std::string> newOperations;  // default operations to add to the list
   bool keepMatches = false;
   int count(RowState state) const;

@@ -39,7 +39,7 @@ Reading<Statement> ReadStatement(std::string_view bytes, const StatementOptions&
                          : format == "tbank" || format == "sber" || format == "alfa"
                              ? ReadBankCsv(lines, format)
                              : Reading<Statement>::Not(Ru("неизвестный формат ") + format);
-  if (s && s.value->rows.empty() && s.value->skipped == 0)
+  if (s && s.value->rows.empty() && s.value->skipped.empty())
     return Reading<Statement>::Not(Ru("в выписке нет ни одной операции"));
   return s;
 }

@@ -25,13 +25,19 @@ struct StatementRow {
   int line = 0;          // the row's first line in the file
 };
 
+// A row the bank lists but did not carry out, and why it is left out.
+struct SkippedRow {
+  StatementRow row;
+  std::string why;  // cp1251
+};
+
 struct Statement {
   std::string format;         // "tbank", "sber", "alfa", "1c", "qif", "ofx"
   std::string accountNumber;  // when the file names the account
   std::string currency;       // as the file names it ("RUB", "RUR", "810"); empty when it does not
   std::vector<StatementRow> rows;
-  int skipped = 0;                 // rows the bank marks as not carried out
-  std::optional<Kopecks> opening;  // the balances and totals the bank states
+  std::vector<SkippedRow> skipped;  // rows the bank marks as not carried out
+  std::optional<Kopecks> opening;   // the balances and totals the bank states
   std::optional<Kopecks> received, spent, closing;
   std::optional<DayNumber> firstDay, lastDay;  // the period the bank states
 };

@@ -102,12 +102,15 @@ Reading<Statement> ReadBankCsv(const std::vector<std::string_view>& lines, std::
     if (lines[i].find_first_not_of(" \t;,") == std::string_view::npos) continue;
     const auto row = CsvFields(lines[i], h->sep);
     if (!row) return Refused(lineNumber, "кавычка не закрыта");
-    if (s.format == "tbank" && Key(Field(*h, *row, "Статус")) == "failed") {
-      ++s.skipped;
-      continue;
-    }
     StatementRow r;
     r.line = lineNumber;
+    if (s.format == "tbank" && Key(Field(*h, *row, "Статус")) == "failed") {
+      r.day = BankDay(Field(*h, *row, "Дата операции")).value_or(0);
+      r.amount = BankAmount(Field(*h, *row, "Сумма операции")).value_or(0);
+      r.text = Field(*h, *row, "Описание");
+      s.skipped.push_back({std::move(r), Ru("банк её не провёл (FAILED)")});
+      continue;
+    }
     const std::optional<DayNumber> day = BankDay(Field(*h, *row, "Дата операции"));
     if (!day) return Refused(lineNumber, "дата операции не читается");
     r.day = *day;

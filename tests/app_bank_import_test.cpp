@@ -123,10 +123,12 @@ TEST_F(BankImportUi, AnotherBanksCsvIsReadThroughAMappingKeptForTheAccount) {
 
 TEST(BankImportView, TextsOfTheStatesTotalsAndCheck) {
   accounting::ImportPlan plan;
-  plan.rows.push_back({{1, 150000, "a", "", "", 0}, accounting::RowState::New, "", "", ""});
-  plan.rows.push_back({{1, -5000, "b", "", "", 0}, accounting::RowState::MaybeEntered, "", "", ""});
-  plan.rows.push_back({{1, -7000, "c", "", "", 0}, accounting::RowState::Imported, "", "", ""});
-  EXPECT_EQ(SummaryText(plan), Ru("новых 1, уже было 1, возможно, уже введены 1, пропущено 0"));
+  plan.rows.push_back({{1, 150000, "a", "", "", 0}, accounting::RowState::New, "", "", "", ""});
+  plan.rows.push_back({{1, -5000, "b", "", "", 0}, accounting::RowState::MaybeEntered, "", "", "", ""});
+  plan.rows.push_back({{1, -7000, "c", "", "", 0}, accounting::RowState::Imported, "", "", "", ""});
+  plan.rows.push_back({{1, -900, "d", "", "", 0}, accounting::RowState::Skipped, "", "", "", Ru("не проведена")});
+  EXPECT_EQ(SummaryText(plan), Ru("новых 1, уже было 1, возможно, уже введены 1, пропущено 1"));
+  EXPECT_EQ(StateText(plan.rows[3], false), Ru("пропущена: не проведена"));
   EXPECT_EQ(TotalsText(plan), Ru("Будет импортировано: приход 1 500.00, расход 0.00"));
   plan.keepMatches = true;
   EXPECT_EQ(TotalsText(plan), Ru("Будет импортировано: приход 1 500.00, расход 50.00"));

@@ -35,7 +35,9 @@ TEST(Statements, EachBankFormatReadsAsTheBankMeansIt) {
   const Statement tb = Read(Fixture("tbank.csv"));
   EXPECT_EQ(tb.format, "tbank");
   ASSERT_EQ(tb.rows.size(), 4u);  // the FAILED row is skipped
-  EXPECT_EQ(tb.skipped, 1);
+  ASSERT_EQ(tb.skipped.size(), 1u);
+  EXPECT_EQ(tb.skipped[0].row.text, Ru("Отклонено"));
+  EXPECT_EQ(tb.skipped[0].row.amount, -999900);
   EXPECT_EQ(tb.rows[0].amount, -125000);
   EXPECT_EQ(tb.rows[0].category, Ru("Супермаркеты"));
   EXPECT_EQ(tb.rows[3].text, Ru("Перевод; Иванов И."));  // a quoted separator stays in its field

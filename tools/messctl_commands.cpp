@@ -155,7 +155,7 @@ void PrintImportSummary(const accounting::ImportPlan& plan, bool dryRun) {
   using accounting::RowState;
   std::cout << (dryRun ? "будет: " : "") << "новых " << plan.count(RowState::New) << ", уже было "
             << plan.count(RowState::Imported) << ", возможно, уже введены " << plan.count(RowState::MaybeEntered)
-            << ", пропущено " << plan.skipped << "\n";
+            << ", пропущено " << plan.count(RowState::Skipped) << "\n";
   for (const auto& r : plan.rows)
     if (r.state == RowState::MaybeEntered)
       std::cout << "возможно, уже введена: " << DateToText(static_cast<double>(r.row.day)) << " "

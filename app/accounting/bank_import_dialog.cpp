@@ -83,7 +83,7 @@ QVariant StatementRowsModel::data(const QModelIndex& index, int role) const {
     case kAmount: return FromCp1251(p.amount);
     case kText: return FromCp1251(p.text);
     case kOperation: return FromCp1251(p.operation);
-    default: return FromCp1251(StateText(r.state, plan_->keepMatches));
+    default: return FromCp1251(StateText(r, plan_->keepMatches));
   }
 }
 

@@ -8,8 +8,9 @@ namespace krav::app {
 
 using accounting::RowState;
 
-std::string StateText(RowState state, bool keepMatches) {
-  switch (state) {
+std::string StateText(const accounting::ImportRow& row, bool keepMatches) {
+  switch (row.state) {
+    case RowState::Skipped: return Ru("пропущена: ") + row.why;
     case RowState::New: return Ru("новая");
     case RowState::Imported: return Ru("уже была");
     case RowState::MaybeEntered:
@@ -20,7 +21,7 @@ std::string StateText(RowState state, bool keepMatches) {
 
 PreviewRow PreviewOf(const accounting::ImportRow& row) {
   return {DateToText(static_cast<double>(row.row.day)), GroupedMoneyText(row.row.amount), row.row.text,
-          accounting::ParseOperationLine(row.operation).name, StateText(row.state, false)};
+          accounting::ParseOperationLine(row.operation).name, StateText(row, false)};
 }
 
 std::string TotalsText(const accounting::ImportPlan& plan) {
@@ -36,7 +37,8 @@ std::string TotalsText(const accounting::ImportPlan& plan) {
 std::string SummaryText(const accounting::ImportPlan& plan) {
   return Ru("новых ") + std::to_string(plan.count(RowState::New)) + Ru(", уже было ") +
          std::to_string(plan.count(RowState::Imported)) + Ru(", возможно, уже введены ") +
-         std::to_string(plan.count(RowState::MaybeEntered)) + Ru(", пропущено ") + std::to_string(plan.skipped);
+         std::to_string(plan.count(RowState::MaybeEntered)) + Ru(", пропущено ") +
+         std::to_string(plan.count(RowState::Skipped));
 }
 
 std::string BankCheckText(const accounting::BankCheck& check) {

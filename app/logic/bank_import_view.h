@@ -16,8 +16,8 @@ struct PreviewRow {
 };
 PreviewRow PreviewOf(const accounting::ImportRow& row);
 // "новая", "уже была", "возможно, уже введена" (and "будет импортирована"
-// when the person keeps such rows).
-std::string StateText(accounting::RowState state, bool keepMatches);
+// when the person keeps such rows), "пропущена: why".
+std::string StateText(const accounting::ImportRow& row, bool keepMatches);
 // «Приход: 1 000.00, расход: 250.00» of the rows that would be written.
 std::string TotalsText(const accounting::ImportPlan& plan);
 // «новых N, уже было M, возможно, уже введены K, пропущено S».
