@@ -8,7 +8,7 @@
 # ledger and hyperfine when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"$(pwd)/scripts/deps.sh"
+"$(pwd)/scripts/deps.sh" test
 missing=()
 for p in remind ledger hyperfine; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@
 # (hyperfine for the last). Installs what it needs through scripts/deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 for tool in hyperfine curl; do
   command -v "$tool" >/dev/null || {
     SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"

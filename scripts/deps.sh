@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and runs with (the GStreamer
-# plug-ins play the reminder sound, espeak-ng speaks where Qt has no voice,
-# Qt's Russian translations and the DejaVu fonts serve the windows, libical
-# reads and writes calendars, ledger and hledger check the exported books;
-# clang builds the fuzz targets, dbus-daemon gives the notification tests a
-# session bus of their own, libcurl and libxml2 carry the calendar
-# synchronisation, libofx reads OFX bank statements, libsecret keeps its password in the Secret Service, whose
-# tests start a GNOME keyring, as they start Radicale, Xandikos and DAViCal
-# with PostgreSQL and Apache of their own; vdirsyncer
-# and khal are the second device of the synchronisation tests), when any is
-# missing.
+# Installs the Debian packages the project needs, when any is missing:
+# "scripts/deps.sh" (or "run") what building and running it takes, and
+# "scripts/deps.sh test" that and what its tests and benchmarks take.
+#
+# Running: the compiler and CMake, Qt 6 with its Russian translations and the
+# DejaVu fonts for the windows, the GStreamer plug-ins that play the reminder
+# sound, espeak-ng that speaks where Qt has no voice, libical that reads and
+# writes calendars, libcurl and libxml2 that carry the calendar
+# synchronisation, libsecret that keeps its password in the Secret Service,
+# libofx that reads OFX bank statements, SimpleIni for the settings files.
+#
+# Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
+# clang-format for the format check, ledger and hledger that check the
+# exported books, dbus-daemon that gives the notification tests a session bus
+# of their own, a GNOME keyring for the Secret Service tests, Radicale,
+# Xandikos and DAViCal (with PostgreSQL and Apache of their own) as calendar
+# servers, vdirsyncer and khal as the second device.
 set -euo pipefail
-packages=(g++ cmake make pkg-config binutils libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config binutils libsimpleini-dev
   qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-charts-dev
-  qt6-translations-l10n fonts-dejavu-core clang-format desktop-file-utils libical-dev ledger hledger
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good espeak-ng clang dbus-daemon dbus-session-bus-common
-  libcurl4-openssl-dev libxml2-dev libsecret-1-dev libofx-dev gnome-keyring radicale xandikos vdirsyncer khal
-  davical postgresql apache2 libapache2-mod-php php-pgsql)
+  qt6-translations-l10n fonts-dejavu-core desktop-file-utils libical-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good espeak-ng
+  libcurl4-openssl-dev libxml2-dev libsecret-1-dev libofx-dev)
+if [ "${1:-run}" = test ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format ledger hledger
+    dbus-daemon dbus-session-bus-common gnome-keyring radicale xandikos vdirsyncer khal
+    davical postgresql apache2 libapache2-mod-php php-pgsql)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

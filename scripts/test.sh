@@ -4,7 +4,7 @@
 # a short, fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKRAV_SANITIZE=ON -DKRAV_TESTS=ON -DKRAV_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
