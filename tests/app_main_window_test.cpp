@@ -197,6 +197,46 @@ TEST_F(MainWindow, TheKeyboardSwitchesPagesAndOpensTheHelp) {
   EXPECT_FALSE(help->backButton()->accessibleName().isEmpty());
 }
 
+// The header's tools: Tab goes through them as they stand, left to right,
+// and Enter presses the focused one as Space does.
+TEST(PageHeaderKeys, TabGoesLeftToRightAndEnterPresses) {
+  test::TestApp();
+  QWidget window;
+  auto* header = new PageHeader(QString::fromUtf8("Страница"), &window);
+  // Added as the pages add them: each new tool at the left end.
+  QToolButton* right = header->addTool("Right", QString::fromUtf8("+"), QString::fromUtf8("Добавить"));
+  QToolButton* middle = header->addTool("Middle", QString::fromUtf8("✎"), QString::fromUtf8("Открыть"));
+  QToolButton* left = header->addTool("Left", QString::fromUtf8("✕"), QString::fromUtf8("Удалить"));
+  window.resize(400, 40);
+  window.show();
+  ASSERT_LT(left->x(), middle->x());
+  ASSERT_LT(middle->x(), right->x());
+  // The tools in the order Tab reaches them, from the leftmost on.
+  std::vector<QWidget*> reached;
+  for (QWidget* w = left->nextInFocusChain(); w != left && reached.size() < 50; w = w->nextInFocusChain())
+    if (qobject_cast<QToolButton*>(w)) reached.push_back(w);
+  EXPECT_EQ(reached, (std::vector<QWidget*>{middle, right}));
+  int pressed = 0;
+  QObject::connect(middle, &QToolButton::clicked, [&] { ++pressed; });
+  QTest::keyClick(middle, Qt::Key_Return);
+  QTest::keyClick(middle, Qt::Key_Enter);
+  EXPECT_EQ(pressed, 2);
+}
+
+// The planner's Ctrl+N reaches the quick entry wherever the focus is in the
+// window, the page tabs included.
+TEST_F(MainWindow, CtrlNWorksWhereverTheFocusIs) {
+  TMessFrm w(context, "");
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.switchToTab(1);
+  w.tabBar()->setFocus();
+  QTest::keyClick(w.tabBar(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "QuickEntry");
+}
+
 TEST_F(MainWindow, PagesAndTheTitlePictureForAPerson) {
   EXPECT_TRUE(WriteIniString(t.root() + "in200.inf", "Main", "Version", "2.0"));
   EXPECT_TRUE(WriteIniString(context.userSettings, "News", "String", Ru("Новости Кравитора")));

@@ -310,6 +310,7 @@ TEST_F(EditorUi, ReturnGoesOnAndClosingAsksBeforeTypedWorkIsLost) {
   find<QRadioButton>(d, "RadioButton3")->setChecked(true);
   QTest::keyClick(d.focusWidget(), Qt::Key_Return);
   EXPECT_EQ(d.page(), kRecurrencePage);
+  EXPECT_EQ(d.focusWidget(), find<QLineEdit>(d, "MaskEdit5"));  // the date is typed where it goes
   type(d, "MaskEdit5", "10.12.2026");
   QTest::keyClick(d.focusWidget(), Qt::Key_Return);
   ASSERT_EQ(d.page(), kReminderPage);

@@ -413,7 +413,7 @@ void TAddMessDlg::focusFirstField() {
   QWidget* first = nullptr;
   switch (state_.page) {
     case kKindPage: first = kinds_[static_cast<std::size_t>(state_.kind - 1)]; break;
-    case kRecurrencePage: first = recurrence_; break;
+    case kRecurrencePage: recurrence_->focusParameter(); return;
     case kSimplePage: first = simpleTextEdit_; break;
     case kReminderPage:
       first = ReminderTextShown(state_) ? static_cast<QWidget*>(reminderTextEdit_) : programEdit_;

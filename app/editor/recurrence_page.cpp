@@ -227,6 +227,18 @@ void RecurrencePage::updateUnits() {
   countWord_->setText(FromCp1251(TimesWord(count_->value())));
 }
 
+void RecurrencePage::focusParameter() {
+  for (int code = kOnce; code <= kInterval; ++code) {
+    if (!repetitions_[code - 1]->isChecked()) continue;
+    for (QWidget* w : parameters_[code])
+      if (w->focusPolicy() != Qt::NoFocus) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    repetitions_[code - 1]->setFocus(Qt::TabFocusReason);
+  }
+}
+
 void RecurrencePage::applyLayout() {
   if (!built_) return;
   int selected = kOnce;

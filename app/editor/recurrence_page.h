@@ -28,6 +28,9 @@ class RecurrencePage : public QWidget {
   void store(RecurrenceState& s) const;
   // The labels, the shown controls and the one-column or staircase layout.
   void applyLayout();
+  // The focus to the chosen repetition's first field (the date of a
+  // one-time event), else to its button.
+  void focusParameter();
   // Every radio button, button, spin field and list: off in view mode.
   void setControlsEnabled(bool enabled);
 

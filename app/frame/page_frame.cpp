@@ -4,6 +4,7 @@
 #include "app/kit/colours.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,9 +56,28 @@ QToolButton* PageHeader::addTool(const char* name, const QString& symbol, const 
   b->setStyleSheet("QToolButton:focus { border: 1px solid " + colours::Css(colours::kBandBlue) +
                    "; border-radius: 3px; }");
   b->setFixedSize(22, 22);
+  b->installEventFilter(this);
   if (gap > 0) tools_->insertSpacing(0, gap);
   tools_->insertWidget(0, b);
+  // Tab goes through the tools from left to right, as they stand.
+  QWidget* previous = nullptr;
+  for (int i = 0; i < tools_->count(); ++i)
+    if (QWidget* w = tools_->itemAt(i)->widget()) {
+      if (previous) setTabOrder(previous, w);
+      previous = w;
+    }
   return b;
+}
+
+bool PageHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (auto* b = qobject_cast<QToolButton*>(watched); b && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      b->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* PageHeader::addTool(const char* name, const QIcon& picture, const QString& hint, int gap) {

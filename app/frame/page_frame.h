@@ -31,6 +31,10 @@ class PageHeader : public QWidget {
   QToolButton* addTool(const char* name, const QIcon& picture, const QString& hint, int gap = 0);
   QToolButton* tool(const char* name) const;
 
+ protected:
+  // Enter and Return on a focused tool press it, as Space does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   ElidingLabel* caption_;
   ElidingLabel* status_;

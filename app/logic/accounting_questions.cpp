@@ -17,6 +17,7 @@ std::optional<std::string> AccountingQuestions::askRate(const std::string&, cons
   question.button3 = Ru("Готово");
   question.button4 = Ru("Отменить");
   question.answers = {Answer::Closed, Answer::Closed, Answer::Yes, Answer::Cancel};
+  question.defaultButton = 3;  // Enter in the input line answers "Готово"
   const MessageReply reply = Ask().message(question);
   if (reply.answer != Answer::Yes) return std::nullopt;
   return reply.input;

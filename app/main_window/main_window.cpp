@@ -145,6 +145,8 @@ void TMessFrm::addShortcuts() {
                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
                                                 {QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
+                                                // X11 sends Shift+Tab as Shift+Backtab
+                                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
                                                 {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
   for (const auto& [keys, step] : steps) {
     auto* s = new QShortcut(keys, this);

@@ -105,8 +105,9 @@ void PlannerPage::buildQuickEntry() {
   connect(quickEdit_, &QLineEdit::returnPressed, this, [this] { (void)saveQuickEntry(); });
   auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), quickEdit_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(clear, &QShortcut::activated, quickEdit_, &QLineEdit::clear);
+  // Wherever the focus is in the window, while the page is shown.
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)}) {
-    auto* go = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* go = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
     connect(go, &QShortcut::activated, this, [this] { quickEdit_->setFocus(Qt::ShortcutFocusReason); });
   }
 }
