@@ -197,6 +197,31 @@ TEST_F(MainWindow, TheKeyboardSwitchesPagesAndOpensTheHelp) {
   EXPECT_FALSE(help->backButton()->accessibleName().isEmpty());
 }
 
+TEST(ResizeEdges, TheBandAlongEachEdgeAndTheCorners) {
+  EXPECT_EQ(ResizeEdgesAt(200, 200, 640, 520, 4), 0);
+  EXPECT_EQ(ResizeEdgesAt(0, 200, 640, 520, 4), kLeftEdge);
+  EXPECT_EQ(ResizeEdgesAt(639, 200, 640, 520, 4), kRightEdge);
+  EXPECT_EQ(ResizeEdgesAt(200, 519, 640, 520, 4), kBottomEdge);
+  EXPECT_EQ(ResizeEdgesAt(2, 2, 640, 520, 4), kLeftEdge | kTopEdge);
+  EXPECT_EQ(ResizeEdgesAt(636, 510, 640, 520, 4), kRightEdge | kBottomEdge);  // a corner grabs a little further in
+  EXPECT_EQ(ResizeEdgesAt(4, 200, 640, 520, 4), 0);
+  EXPECT_EQ(ResizeEdgesAt(-1, 200, 640, 520, 4), 0);
+}
+
+// The pages leave the band along the left, right and bottom edges to the
+// window, which resizes from it (the title strip lets the top through).
+TEST_F(MainWindow, TheEdgesBelongToTheWindowForResizing) {
+  TMessFrm w(context, "");
+  w.resize(640, 520);
+  w.show();
+  for (const QPoint p : {QPoint(1, 300), QPoint(638, 300), QPoint(320, 518), QPoint(1, 518)})
+    EXPECT_EQ(w.childAt(p), nullptr) << p.x() << "," << p.y();
+  EXPECT_NE(w.childAt(QPoint(320, 300)), nullptr);
+  EXPECT_EQ(w.minimumSize(), QSize(400, 420));
+  w.resize(400, 420);
+  test::SaveScreenshot(w.grab().toImage(), "main-window-minimum");
+}
+
 // The header's tools: Tab goes through them as they stand, left to right,
 // and Enter presses the focused one as Space does.
 TEST(PageHeaderKeys, TabGoesLeftToRightAndEnterPresses) {

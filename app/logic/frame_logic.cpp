@@ -76,4 +76,24 @@ std::string AboutText(const std::string& version, const std::string& update) {
   return Ru("Для Кравитора 2000 ") + version + "\r\n" + Ru("Модификация : ") + update;
 }
 
+int ResizeEdgesAt(int x, int y, int width, int height, int margin) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  // A corner is grabbed a little further in, as window managers do.
+  const int corner = 3 * margin;
+  int edges = 0;
+  if (x < margin) edges |= kLeftEdge;
+  if (x >= width - margin) edges |= kRightEdge;
+  if (y < margin) edges |= kTopEdge;
+  if (y >= height - margin) edges |= kBottomEdge;
+  if (edges & (kLeftEdge | kRightEdge)) {
+    if (y < corner) edges |= kTopEdge;
+    if (y >= height - corner) edges |= kBottomEdge;
+  }
+  if (edges & (kTopEdge | kBottomEdge)) {
+    if (x < corner) edges |= kLeftEdge;
+    if (x >= width - corner) edges |= kRightEdge;
+  }
+  return edges;
+}
+
 }  // namespace krav::app

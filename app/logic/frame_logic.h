@@ -48,4 +48,10 @@ std::string HelpFileOfPage(int page);
 // The About box's text (cp1251).
 std::string AboutText(const std::string& version, const std::string& update);
 
+// The edges of a window of that size whose border band (`margin` pixels) a
+// point lies in, for resizing with the mouse: kLeftEdge | kTopEdge ... ; 0
+// inside. A corner gives two edges.
+enum ResizeEdge { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
+int ResizeEdgesAt(int x, int y, int width, int height, int margin);
+
 }  // namespace krav::app

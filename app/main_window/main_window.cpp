@@ -44,6 +44,8 @@ namespace krav::app {
 namespace {
 
 constexpr int kTitleHeight = 37, kHitHeight = 30, kTabHeight = 36, kButtonSize = 20;
+// The band along the window's edges that resizes it: the pages leave it free.
+constexpr int kResizeBand = 4;
 const char* const kButtonNames[] = {"AboutBtn", "HelpBtn", "minbtn", "maxbtn", "resbtn", "closebtn"};
 const char* const kButtonHints[] = {"О программе", "Помощь (F1)",  "Свернуть",
                                     "Развернуть",  "Восстановить", "Закрыть"};
@@ -76,6 +78,7 @@ TMessFrm::TMessFrm(const ProgramContext& context, const std::string& wantedPage)
   setObjectName("MessFrm");
   setWindowTitle(U(MainWindowCaption()));
   setMinimumSize(400, 420);
+  setMouseTracking(true);  // the resizing cursor at the edges
   resize(640, 520);
 
   openMessageWindow();
@@ -284,10 +287,10 @@ void TMessFrm::layOutFrame() {
   news_->setGeometry(164, 6, std::max(0, x - 4 - 164), 18);
   int y = kTitleHeight;
   if (tabBar_->isVisible()) {
-    tabBar_->setGeometry(0, y, w, kTabHeight);
+    tabBar_->setGeometry(kResizeBand, y, w - 2 * kResizeBand, kTabHeight);
     y += kTabHeight;
   }
-  notebook_->setGeometry(0, y, w, height() - y);
+  notebook_->setGeometry(kResizeBand, y, w - 2 * kResizeBand, height() - y - kResizeBand);
 }
 
 void TMessFrm::resizeEvent(QResizeEvent*) { layOutFrame(); }
@@ -349,8 +352,35 @@ void TMessFrm::handleMessage(int msg) {
   }
 }
 
+// The resizing edges under a point; none while maximised.
+static Qt::Edges EdgesUnder(const QWidget& w, const QPoint& p) {
+  if (w.isMaximized()) return {};
+  const int e = ResizeEdgesAt(p.x(), p.y(), w.width(), w.height(), kResizeBand);
+  Qt::Edges edges;
+  if (e & kLeftEdge) edges |= Qt::LeftEdge;
+  if (e & kTopEdge) edges |= Qt::TopEdge;
+  if (e & kRightEdge) edges |= Qt::RightEdge;
+  if (e & kBottomEdge) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void TMessFrm::mouseMoveEvent(QMouseEvent* e) {
+  const Qt::Edges edges = EdgesUnder(*this, e->position().toPoint());
+  const bool diagonal = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+  const bool antidiagonal = edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge);
+  if (!edges) unsetCursor();
+  else if (diagonal) setCursor(Qt::SizeFDiagCursor);
+  else if (antidiagonal) setCursor(Qt::SizeBDiagCursor);
+  else setCursor(edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+  QWidget::mouseMoveEvent(e);
+}
+
 void TMessFrm::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  if (const Qt::Edges edges = EdgesUnder(*this, p); e->button() == Qt::LeftButton && edges) {
+    if (windowHandle()) windowHandle()->startSystemResize(edges);
+    return;
+  }
   if (e->button() == Qt::LeftButton && p.x() > 0 && p.x() < buttons_[kAbout]->x() && p.y() > 0 &&
       p.y() < kHitHeight && !news_->geometry().contains(p)) {
     if (windowHandle()) windowHandle()->startSystemMove();

@@ -76,6 +76,8 @@ class TMessFrm : public QWidget {
   void showEvent(QShowEvent*) override;
   void closeEvent(QCloseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
+  // The window is resized from its edges and corners, down to its minimum size.
+  void mouseMoveEvent(QMouseEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
