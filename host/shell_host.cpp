@@ -64,6 +64,16 @@ ShellHost::ShellHost(std::string root, QObject* parent)
 
 ShellHost::~ShellHost() { stop(); }
 
+void ShellHost::log(const QString& line) {
+  constexpr std::size_t kLogLimit = 1u << 20;
+  const DateTime now = Now();
+  // The plug-in's poll every second would fill it with nothing worth reading.
+  if (!line.startsWith(QStringLiteral("plugin CheckIf")))
+    (void)AppendBoundedLogLine(shell::HostLogFile(root_),
+                               DateToText(now) + " " + TimeToText(now) + " " + line.toStdString(), kLogLimit);
+  emit logLine(line);
+}
+
 std::string ShellHost::user() const {
   return ReadIniString(shell::ShellSettingsFile(root_), shell::kActiveUser.section, shell::kActiveUser.key, "");
 }

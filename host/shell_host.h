@@ -94,7 +94,9 @@ class ShellHost : public QObject {
   void startPlugin();
   void startSync();
   bool postponeFailed(const QString& why);
-  void log(const QString& line) { emit logLine(line); }
+  // Tells the front and keeps the line, with its time, in the root's
+  // shellhost.log (its newest megabyte).
+  void log(const QString& line);
   void tick();
   void presentMissed(DateTime lastPoll, DateTime now);
   void initPlugin(DateTime now);

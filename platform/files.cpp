@@ -325,4 +325,16 @@ bool AppendLogLine(const std::string& path, std::string_view line) {
   return (::close(fd) == 0) && ok;
 }
 
+bool AppendBoundedLogLine(const std::string& path, std::string_view line, std::size_t limit) {
+  if (!AppendLogLine(path, line)) return false;
+  struct stat st {};
+  if (::stat(FsPath(path).c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) <= limit) return true;
+  std::string bytes;
+  if (ReadWhole(FsPath(path), bytes) != 0) return false;
+  std::size_t from = bytes.size() - limit / 2;
+  from = bytes.find('\n', from);  // from a whole line on
+  bytes.erase(0, from == std::string::npos ? bytes.size() : from + 1);
+  return SaveBytes(path, bytes);
+}
+
 }  // namespace krav

@@ -102,5 +102,8 @@ bool FlushFileSystem(const std::string& path);
 
 // Appends one line ended by CR LF to a log file, creating it when missing.
 bool AppendLogLine(const std::string& path, std::string_view line);
+// The same for a log kept small: once past `limit` bytes it keeps only its
+// newest lines, about half the limit.
+bool AppendBoundedLogLine(const std::string& path, std::string_view line, std::size_t limit);
 
 }  // namespace krav

@@ -29,6 +29,7 @@ std::string TempDir(const std::string& root) { return root + "Temp/"; }
 std::string UsersDir(const std::string& root) { return root + "Users/"; }
 std::string TodayFile(const std::string& root) { return TempDir(root) + "today.dat"; }
 std::string EventLogFile(const std::string& root) { return root + "dump.tmp"; }
+std::string HostLogFile(const std::string& root) { return root + "shellhost.log"; }
 std::string PluginLibrary(const std::string& root) { return root + "libdorvik.so"; }
 
 std::string ReportFile(const std::string& root) { return TempDir(root) + "buh.htm"; }

@@ -15,6 +15,7 @@ std::string TempDir(const std::string& root);                                   
 std::string UsersDir(const std::string& root);                                  // root + "Users/"
 std::string TodayFile(const std::string& root);                                 // root + "Temp/today.dat"
 std::string EventLogFile(const std::string& root);                              // root + "dump.tmp"
+std::string HostLogFile(const std::string& root);                               // root + "shellhost.log"
 std::string PluginLibrary(const std::string& root);                             // root + "libdorvik.so"
 std::string ReportFile(const std::string& root);                                // root + "Temp/buh.htm"
 std::string ChartFile(const std::string& root);                                 // root + "Temp/diagr.bmp"

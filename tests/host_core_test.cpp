@@ -54,6 +54,22 @@ TEST_F(HostMessages, SoundIsResolvedFromTheRoot) {
   EXPECT_TRUE(events.last().startsWith("log no sound file"));
 }
 
+// What the host says is kept in the root's shellhost.log, with its time,
+// where a person can read it after the fact; the log stays small.
+TEST_F(HostMessages, ItsLinesAreKeptInALogThatStaysSmall) {
+  host.handleMessage(8125, 0, 0);  // no sound file: said
+  std::string log;
+  ASSERT_TRUE(LoadBytes(t.root() + "shellhost.log", log));
+  EXPECT_NE(log.find("no sound file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("plugin CheckIf"), std::string::npos);
+  const std::string file = t.root() + "bounded.log";
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(AppendBoundedLogLine(file, "line " + std::to_string(i), 4096));
+  ASSERT_TRUE(LoadBytes(file, log));
+  EXPECT_LE(log.size(), 4096u + 16);
+  EXPECT_EQ(log.substr(0, 5), "line ");  // whole lines only
+  EXPECT_NE(log.find("line 1999\r\n"), std::string::npos);
+}
+
 TEST_F(HostMessages, SpeaksTheDescriptionOfAnOccurrenceTail) {
   const std::string tail =
       std::string("08.12.2026 14:35") + kSep4 + Ru("Позвонить маме") + kSep4 + "0" + kSep4 + "/x";
