@@ -251,16 +251,22 @@ bool PlanImport(const Ledger& ledger, const Statement& statement, const ImportOp
 
 bool WriteImport(const Ledger& ledger, const ImportPlan& plan, std::string& why) {
   std::map<std::string, Lines> byJournal;  // the lines each month's journal gets
-  Lines rowsLines, written;
+  Lines rowsLines, written, added;         // added: the default operations the rows written take
   for (const ImportRow& r : plan.rows) {
     if (!plan.writes(r)) continue;
+    const bool isNew =
+        std::find(plan.newOperations.begin(), plan.newOperations.end(), r.operation) != plan.newOperations.end();
+    if (isNew && std::find(added.begin(), added.end(), r.operation) == added.end()) added.push_back(r.operation);
     const std::string line = JournalLineOf(r);
     byJournal[ledger.journalFile(DateToText(static_cast<double>(r.row.day)))].push_back(line);
     rowsLines.push_back(JoinFields({Safe(plan.account.name), r.identity, line}, kSep4));
     written.push_back(line);
   }
   if (written.empty()) return true;
-  std::vector<FileToUpdate> files{{shell::BankRowsFile(ledger.dataDir())}, {ledger.operationsFile()}};
+  // The operations list is rewritten only when a default operation joins it.
+  std::vector<FileToUpdate> files{{shell::BankRowsFile(ledger.dataDir())}};
+  if (!added.empty()) files.push_back({ledger.operationsFile()});
+  const std::size_t firstJournal = files.size();
   for (const auto& [path, lines] : byJournal) files.push_back({path});
   ForceDir(shell::JournalDir(ledger.dataDir()));
   std::string failed;
@@ -268,9 +274,9 @@ bool WriteImport(const Ledger& ledger, const ImportPlan& plan, std::string& why)
       ledger.dataDir(), files,
       [&](std::vector<Lines>& lines) {
         lines[0].insert(lines[0].end(), rowsLines.begin(), rowsLines.end());
-        for (const auto& op : plan.newOperations)
+        for (const auto& op : added)
           if (std::find(lines[1].begin(), lines[1].end(), op) == lines[1].end()) lines[1].push_back(op);
-        std::size_t i = 2;
+        std::size_t i = firstJournal;
         for (const auto& [path, add] : byJournal) {
           lines[i].insert(lines[i].end(), add.begin(), add.end());
           ++i;

@@ -271,6 +271,13 @@ TEST_F(BankImport, OperationsComeFromRulesThenCategoriesThenDefaults) {
       EXPECT_EQ(b.totals.closing, 900000 - 125000 - 3000);
     }
   EXPECT_TRUE(found);
+  // A row imported before that a rule now sends nowhere falls to a default;
+  // written nowhere, the default does not join the list.
+  ASSERT_TRUE(RememberImportRule(ledger, {Ru("пятёрочка"), Ru("Нет такой")}));
+  const ImportPlan again = import(rows({{"05.03.2026", -125000, "ПЯТЕРОЧКА 123"}}));
+  EXPECT_EQ(again.count(RowState::Imported), 1);
+  EXPECT_EQ(again.newOperations.size(), 1u);
+  EXPECT_EQ(t.read(ledger.operationsFile()).size(), 3u);
 }
 
 // The bank's balance day by day (its closing less the rows after each day)
