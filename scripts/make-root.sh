@@ -4,8 +4,10 @@
 # the template are UTF-8 with LF; in the root they are cp1251 with CR LF.
 set -euo pipefail
 template="$(cd "$(dirname "$0")/../data/root" && pwd)"
-root="$1"
-mkdir -p "$root"
+# A relative root is relative to the current folder: made absolute before
+# the template's folder becomes the current one.
+mkdir -p "$1"
+root="$(cd "$1" && pwd)"
 mkdir -p "$root/Temp" "$root/Users"
 cd "$template"
 find . -type d | while read -r d; do mkdir -p "$root/$d"; done

@@ -195,6 +195,18 @@ TEST_F(MessctlTool, ARateThatIsNoPositiveNumberIsRefusedAtOnce) {
   }
 }
 
+// A root named by a relative path is made where the current folder is, and
+// the template in the checkout is left as it is.
+TEST(RootExamples, ARelativeRootIsMadeInTheCurrentFolder) {
+  test::TempRoot t;
+  const std::string make =
+      "cd " + t.root() + " && " + KRAV_SOURCE_DIR + "/scripts/make-root.sh t1 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  EXPECT_TRUE(FileExists(t.root() + "t1/krav2000.ini"));
+  EXPECT_TRUE(FileExists(t.root() + "t1/Users/" + Ru("Гость") + "/mess.dat"));
+  EXPECT_FALSE(DirExists(std::string(KRAV_SOURCE_DIR) + "/data/root/t1"));
+}
+
 // A new root's examples: every kind of reminder, each marked "Пример", and
 // whatever the day the root is made, the first week brings at most one of
 // them besides the whole-day "Просмотреть планы на день".
