@@ -25,13 +25,6 @@ std::string Safe(std::string text) {
   return text;
 }
 
-std::string Lower(std::string_view text) {
-  std::string t = LowerText(text);
-  for (char& c : t)
-    if (c == '\xB8' || c == '\xA8') c = '\xE5';  // ё as е
-  return t;
-}
-
 bool FindAccount(const Ledger& ledger, const std::string& name, Account& account, std::string& why) {
   Lines lines;
   if (!LoadLinesForUpdate(ledger.accountsFile(), lines)) {
@@ -39,7 +32,7 @@ bool FindAccount(const Ledger& ledger, const std::string& name, Account& account
     return false;
   }
   for (const auto& l : lines)
-    if (const Account a = ParseAccountReference(l); Lower(a.name) == Lower(name)) {
+    if (const Account a = ParseAccountReference(l); FoldedText(a.name) == FoldedText(name)) {
       account = a;
       return true;
     }
@@ -71,7 +64,7 @@ bool LoadKnown(const Ledger& ledger, const Account& account, Known& known, std::
   }
   for (const auto& l : lines) {
     const SplitFields<3> f(l, kSep4);
-    if (Lower(f[1]) == Lower(account.name)) known.identities.insert(std::string(f[2]));
+    if (FoldedText(f[1]) == FoldedText(account.name)) known.identities.insert(std::string(f[2]));
     known.lines.insert(std::string(f[3]));
   }
   return true;
@@ -150,9 +143,9 @@ std::string ProposedOperation(const ImportRow& r, const Lines& operations, const
                               const Account& account, std::vector<std::string>& added) {
   const bool in = r.row.amount > 0;
   const auto named = [&](std::string_view name) { return OperationNamed(operations, name, account, in); };
-  const std::string text = Lower(r.row.text);
+  const std::string text = FoldedText(r.row.text);
   for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule)
-    if (!rule->pattern.empty() && text.find(Lower(rule->pattern)) != std::string::npos)
+    if (!rule->pattern.empty() && text.find(FoldedText(rule->pattern)) != std::string::npos)
       if (std::string op = named(rule->operation); !op.empty()) return op;
   if (!r.row.category.empty())
     if (std::string op = named(r.row.category); !op.empty()) return op;
@@ -175,12 +168,13 @@ std::string JournalLineOf(const ImportRow& r) {
 bool OnAccountSide(std::string_view operationLine, const Account& account, bool moneyIn) {
   const OperationDefinition d = ParseOperationLine(operationLine);
   const std::string& ref = moneyIn ? d.incomeRef : d.expenseRef;
-  return !IsNoAccount(ref) && Lower(ParseAccountReference(ref).name) == Lower(account.name);
+  return !IsNoAccount(ref) && FoldedText(ParseAccountReference(ref).name) == FoldedText(account.name);
 }
 
 std::string OperationNamed(const Lines& operations, std::string_view name, const Account& account, bool moneyIn) {
   for (const auto& op : operations)
-    if (Lower(ParseOperationLine(op).name) == Lower(name) && OnAccountSide(op, account, moneyIn)) return op;
+    if (FoldedText(ParseOperationLine(op).name) == FoldedText(name) && OnAccountSide(op, account, moneyIn))
+      return op;
   return {};
 }
 
@@ -210,8 +204,9 @@ bool LoadImportRules(const Ledger& ledger, std::vector<ImportRule>& rules) {
 bool RememberImportRule(const Ledger& ledger, const ImportRule& rule) {
   const std::string line = JoinFields({Safe(rule.pattern), Safe(rule.operation)}, kSep3);
   return UpdateLines(ledger.dataDir(), shell::BankRulesFile(ledger.dataDir()), [&](Lines& lines) {
-    std::erase_if(lines,
-                  [&](const std::string& l) { return Lower(FieldView(l, kSep3, 1)) == Lower(rule.pattern); });
+    std::erase_if(lines, [&](const std::string& l) {
+      return FoldedText(FieldView(l, kSep3, 1)) == FoldedText(rule.pattern);
+    });
     lines.push_back(line);
     return true;
   });
@@ -301,7 +296,7 @@ std::map<DayNumber, Kopecks> DailyBalances(const BalanceTable& t, const Account&
   opening = 0;
   std::size_t column = t.columns.size();
   for (std::size_t c = 0; c < t.columns.size(); ++c)
-    if (Lower(t.columns[c].name) == Lower(account.name)) column = c;
+    if (FoldedText(t.columns[c].name) == FoldedText(account.name)) column = c;
   if (column == t.columns.size()) return daily;
   opening = t.openings[column];
   for (const auto& row : t.rows) {

@@ -72,10 +72,7 @@ Reading<Statement> Refused(int line, std::string_view whyUtf8) {
 std::string Key(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '"')) text.remove_suffix(1);
-  std::string key = LowerText(text);
-  for (char& c : key)
-    if (c == '\xB8' || c == '\xA8') c = '\xE5';  // ё as е: "счёта" and "счета" are one column
-  return key;
+  return FoldedText(text);  // "счёта" and "счета" are one column
 }
 
 }  // namespace krav::accounting::statement

@@ -106,6 +106,13 @@ std::string LowerText(std::string_view text) {
   return out;
 }
 
+std::string FoldedText(std::string_view text) {
+  std::string folded = LowerText(text);
+  for (char& c : folded)
+    if (c == '\xB8' || c == '\xA8') c = '\xE5';
+  return folded;
+}
+
 int TextToInt(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;

@@ -60,6 +60,9 @@ std::string DecodeField(std::string_view field);
 char UpperChar(char c);
 char LowerChar(char c);
 std::string LowerText(std::string_view text);
+// LowerText with Ё and ё as е: the form texts are compared in when the
+// person or a bank may write either.
+std::string FoldedText(std::string_view text);
 
 // True when the text is one or more decimal digits and nothing else.
 bool IsDigitText(std::string_view text);
