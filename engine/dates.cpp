@@ -144,6 +144,7 @@ Reading<DayNumber> ReadDay(std::string_view s) {
   if (day < 0 || month < 0 || year < 0) return Reading<DayNumber>::Not("not a date of the form dd.mm.yyyy");
   if (s.size() == 8) year += year < 80 ? 2000 : 1900;
   else if (year < 1753) return Reading<DayNumber>::Not("a year before 1753");
+  if (year > kLatestYear) return Reading<DayNumber>::Not("a year after 2999");
   if (!IsValidYmd(year, month, day)) return Reading<DayNumber>::Not("no such day");
   return Reading<DayNumber>::Of(YmdToDay(year, month, day));
 }

@@ -39,14 +39,14 @@ std::string DateToShortText(DateTime d);
 std::string TimeToText(DateTime t);
 
 // The one reading of a date text, typed or stored: "dd.mm.yyyy" of the years
-// 1753 to 9999, or "dd.mm.yy" where yy below 80 is 20yy and the others 19yy.
+// 1753 to kLatestYear, or "dd.mm.yy" where yy below 80 is 20yy and the others 19yy.
 // Each part is digits, blanks before them allowed (what an input mask
 // leaves); the day must exist in the Gregorian calendar. Writers store
 // DateToText of the day read, so the files keep four-digit years.
-Reading<DayNumber> ReadDay(std::string_view text);
 // The last year a stored record or operation may name: libical writes no
 // later date-time faithfully, so a calendar could not carry it.
 constexpr int kLatestYear = 2999;
+Reading<DayNumber> ReadDay(std::string_view text);
 // ReadDay succeeds.
 bool IsValidDateText(std::string_view text);
 // The one reading of a time of day: "hh:mm", each part up to two digits with

@@ -487,7 +487,7 @@ TEST_F(Planner, QuickEntrySavesTheEditorsRecordFromOnePhrase) {
   QTest::keyClick(page.quickEdit(), Qt::Key_Return);
   const Lines store = t.read(t.data("mess.dat"));
   ASSERT_EQ(store.size(), 5u);
-  EXPECT_EQ(store.back(), BuildRecordLine(*ReadQuickEntry(Ru("завтра 9:00 врач"), Now()).state, {}, {}));
+  EXPECT_EQ(store.back(), BuildRecordLine(ReadQuickEntry(Ru("завтра 9:00 врач"), Now()).records.at(0), {}, {}));
   EXPECT_TRUE(page.quickEdit()->text().isEmpty());
   EXPECT_TRUE(page.quickHint().startsWith(U("Сохранено")));
 
@@ -495,6 +495,23 @@ TEST_F(Planner, QuickEntrySavesTheEditorsRecordFromOnePhrase) {
   QTest::keyClick(page.quickEdit(), Qt::Key_Escape);
   EXPECT_TRUE(page.quickEdit()->text().isEmpty());
   EXPECT_EQ(t.read(t.data("mess.dat")).size(), 5u);
+
+  // At the narrowest page the preview is cut with "…" and whole in its
+  // tooltip; five records are said before Return and saved together.
+  page.resize(400, 420);
+  test::TypeText(page.quickEdit(), U("по будним дням 7:00 зарядка"));
+  QApplication::processEvents();
+  EXPECT_TRUE(page.quickHint().contains(U("пять записей")));
+  EXPECT_EQ(page.quickHintTip(), page.quickHint());
+  test::SaveScreenshot(page.grab().toImage(), "planner-quick-entry-narrow");
+  QTest::keyClick(page.quickEdit(), Qt::Key_Return);
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 10u);
+
+  // A when the reader did not take is never saved as text.
+  test::TypeText(page.quickEdit(), U("позвонить маме завтра"));
+  QTest::keyClick(page.quickEdit(), Qt::Key_Return);
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 10u);
+  EXPECT_TRUE(page.quickHint().contains(U("«завтра»")));
 }
 
 // At the narrowest window the header's caption, period and tools never run

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/editor/record_editor_dialog.h"
+#include "app/frame/eliding_label.h"
 #include "app/kit/qt_text.h"
 #include "app/logic/asking.h"
 #include "app/logic/quick_entry.h"
@@ -92,10 +93,10 @@ void PlannerPage::buildQuickEntry() {
       U("Напоминание одной фразой (Ctrl+N, Insert): когда, время, текст. "
         "Enter — сохранить, Esc — очистить."));
   label->setBuddy(quickEdit_);
-  quickHint_ = new QLabel(bar);
+  quickHint_ = new ElidingLabel({}, bar);
   quickHint_->setObjectName("QuickEntryHint");
+  quickHint_->setAccessibleName(U("Как понята быстрая запись"));
   quickHint_->setTextFormat(Qt::PlainText);
-  quickHint_->setMinimumWidth(0);
   quickHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(label);
   row->addWidget(quickEdit_, 3);
@@ -112,25 +113,25 @@ void PlannerPage::buildQuickEntry() {
   }
 }
 
+QString PlannerPage::quickHint() const { return quickHint_->text(); }
+QString PlannerPage::quickHintTip() const { return quickHint_->toolTip(); }
+
 void PlannerPage::showQuickHint(const QString& text) {
   if (text.trimmed().isEmpty()) {
-    quickHint_->clear();
-    quickHint_->setToolTip({});
+    quickHint_->setText({});
     return;
   }
   const QuickEntry q = ReadQuickEntry(ToCp1251(text), Now());
-  const QString hint = FromCp1251(q.state ? q.understood : q.why);
-  quickHint_->setText(hint);
-  quickHint_->setToolTip(hint);
+  quickHint_->setText(FromCp1251(q.records.empty() ? q.why : q.understood));
 }
 
 bool PlannerPage::saveQuickEntry() {
   const QuickEntry q = ReadQuickEntry(ToCp1251(quickEdit_->text()), Now());
-  if (!q.state) {
+  if (q.records.empty()) {
     quickHint_->setText(FromCp1251(q.why));
     return false;
   }
-  const SaveResult r = SaveRecord(*q.state, {}, {}, context_.root, context_.user);
+  const SaveResult r = SaveQuickEntry(q, context_.root, context_.user);
   if (!r.saved) {
     tell(r.message);
     return false;

@@ -37,7 +37,8 @@ class PlannerPage : public PageFrame {
   void deleteMarked();
   // "Быстрая запись": the field, what it understood, and its save (Return).
   QLineEdit* quickEdit() const { return quickEdit_; }
-  QString quickHint() const { return quickHint_->text(); }
+  QString quickHint() const;
+  QString quickHintTip() const;
   bool saveQuickEntry();
 
  signals:
@@ -61,7 +62,7 @@ class PlannerPage : public PageFrame {
   RecordListView* view_;
   QMenu* menu_;
   QLineEdit* quickEdit_;
-  QLabel* quickHint_;
+  ElidingLabel* quickHint_;
 };
 
 }  // namespace krav::app
