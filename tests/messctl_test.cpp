@@ -73,6 +73,27 @@ TEST_F(MessctlTool, RawPrintsTheCollectedLines) {
   EXPECT_EQ(r.out, expected);
 }
 
+// "add": the quick entry's reader from the command line; a phrase that does
+// not read whole is refused and nothing is written.
+TEST_F(MessctlTool, AddSavesWhatAQuickEntryPhraseSays) {
+  const std::string where = "add --root " + t.root() + " --user Иван ";
+  const ToolRun dry = Messctl(where + "--dry-run через 3 дня в 10:00 забрать очки");
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_NE(dry.out.find(", 10:00: забрать очки\n"), std::string::npos) << dry.out;
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 3u);
+  const ToolRun five = Messctl(where + "каждый будний день в 7:00 зарядка");
+  EXPECT_EQ(five.status, 0);
+  EXPECT_NE(five.out.find("записано: 5"), std::string::npos) << five.out;
+  const Lines store = t.read(t.data("mess.dat"));
+  ASSERT_EQ(store.size(), 8u);
+  EXPECT_NE(store[3].find(Ru("понедельникам")), std::string::npos);
+  EXPECT_NE(store[7].find(Ru("пятницам")), std::string::npos);
+  EXPECT_EQ(Messctl(where + "позвонить маме завтра").status, 1);
+  EXPECT_EQ(Messctl(where + "01.01.3000 конец").status, 1);
+  EXPECT_EQ(Messctl("add --root " + t.root() + " --user Иван").status, 2);
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 8u);
+}
+
 TEST_F(MessctlTool, ReadableListingSortedInUtf8) {
   // The user comes from [Users] Active; --no-journal leaves out the operation.
   const ToolRun r = Messctl("collect --root " + t.root() + " --from 08.12.2026 --to 09.12.2026");

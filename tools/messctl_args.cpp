@@ -31,6 +31,7 @@ constexpr const char* kUsage =
     "                    [--send-unmatched | --keep-unmatched | --trash-unmatched]\n"
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
+    "       messctl add [--root ПАПКА] [--user ИМЯ] [--dry-run] ФРАЗА...\n"
     "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ\n"
     "                           [--format auto|tbank|sber|alfa|1c|qif|ofx|csv] [--csv-mapping РАЗМЕТКА]\n"
     "                           [--date-order dmy|mdy] [--keep-matches] [--dry-run] ФАЙЛ\n"
@@ -54,6 +55,11 @@ constexpr const char* kUsage =
     "с файлами и размерами; backup restore возвращает файлы копии (все или названные),\n"
     "сначала сохранив копию нынешних, так что и восстановление можно отменить;\n"
     "код 2 — такой копии нет.\n"
+    "\n"
+    "add делает напоминание из фразы быстрой записи («завтра 9:00 позвонить маме», «каждую\n"
+    "среду в 19:00 тренировка», «через 2 часа 30 минут стирка», «каждый будний день в 7:00\n"
+    "зарядка» — пять записей), печатает, как она понята, и сохраняет его; с --dry-run только\n"
+    "печатает. Фраза, которая не читается целиком, не сохраняется: код 1 и причина.\n"
     "\n"
     "import-bank добавляет в журнал операции банковской выписки (CSV T-Банка, Сбербанка и\n"
     "Альфа-Банка, файл обмена 1С, QIF, OFX) на счёт СЧЁТ: строки, которые уже были импортированы\n"
@@ -181,7 +187,7 @@ int ReadCommonOption(const std::vector<std::string>& args, std::size_t& i, Comma
 int ReadCommandOption(const std::string& a, Command& c) {
   const std::string& n = c.name;
   const bool word = !a.empty() && a[0] != '-';
-  if (a == "--dry-run" && (n == "import-ics" || n == "sync" || n == "import-bank")) c.dryRun = true;
+  if (a == "--dry-run" && (n == "import-ics" || n == "sync" || n == "import-bank" || n == "add")) c.dryRun = true;
   else if (a == "--keep-matches" && n == "import-bank") c.keepMatches = true;
   else if (a == "--list-calendars" && n == "sync") c.listCalendars = true;
   else if (a == "--confirm-deletions" && n == "sync") c.confirmDeletions = true;
@@ -191,7 +197,7 @@ int ReadCommandOption(const std::string& a, Command& c) {
       return Fail("--send-unmatched, --keep-unmatched и --trash-unmatched исключают друг друга");
     c.unmatched = choice;
   } else if (a == "--with-actions" && n == "import-ics") c.withActions = true;
-  else if (n == "backup" && word) c.words.push_back(a);  // list, or restore DAY [FILE...]
+  else if ((n == "backup" || n == "add") && word) c.words.push_back(a);  // backup: list, or restore DAY [FILE...]
   else if ((n == "import-ics" || n == "import-bank") && word && c.input.empty()) c.input = a;
   else if (a == "--no-journal" && n == "collect") c.options.includeJournal = false;
   else if (a == "--autodel" && n == "collect") c.options.autoDelete = true;
@@ -245,7 +251,7 @@ int ReadPlace(Command& c, Place place) {
 
 bool KnownCommand(const std::string& name) {
   for (const char* known : {"collect", "balances", "report", "export-ledger", "backup", "export-ics", "import-ics",
-                            "sync", "import-bank"})
+                            "sync", "import-bank", "add"})
     if (name == known) return true;
   return false;
 }
@@ -273,6 +279,8 @@ int ReadCommand(int argc, char** argv, Command& command) {
   if (const int status = ReadPeriod(c); status != kRead) return status;
   if (c.name == "import-bank" && (c.account.empty() || c.input.empty()))
     return Fail("import-bank: нужны --account и файл выписки");
+  if (c.name == "add" && c.words.empty())
+    return Fail("add: нужна фраза, например: messctl add завтра 9:00 позвонить маме");
   return ReadPlace(c, place);
 }
 

@@ -12,7 +12,7 @@
 namespace krav::messctl {
 
 struct Command {
-  std::string name;        // collect, balances, report, export-ledger, export-ics, import-ics, sync, import-bank
+  std::string name;  // collect, balances, report, export-ledger, export-ics, import-ics, sync, import-bank, add
   std::string root, user;  // cp1251; the root normalised, both checked to exist
   std::string from, to;    // as typed: empty when not given
   DateTime first = 0, last = 0;
@@ -21,7 +21,7 @@ struct Command {
   bool confirmDeletions = false;             // sync
   bool listCalendars = false;                // sync: list the calendars at [Sync] Url instead of a pass
   std::string unmatched;                     // sync: "send", "keep", "trash" or empty (ask)
-  std::vector<std::string> words;            // backup: "list", or "restore" DAY FILE...
+  std::vector<std::string> words;            // backup: "list", or "restore" DAY FILE...; add: the phrase
   std::map<std::string, std::string> rates;  // report: cp1251 currency -> rate as typed
   std::string account;                       // import-bank: the ledger's account (UTF-8 as typed)
   std::string format = "auto";               // import-bank: auto, tbank, sber, alfa, 1c, qif

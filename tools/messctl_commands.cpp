@@ -11,6 +11,7 @@
 #include "accounting/balances.h"
 #include "accounting/bank_import.h"
 #include "accounting/ledger_export.h"
+#include "app/logic/quick_entry.h"
 #include "engine/backup.h"
 #include "engine/money.h"
 #include "engine/occurrences.h"
@@ -198,7 +199,35 @@ int ImportBank(const Command& c) {
 
 }  // namespace
 
+// A reminder from a quick-entry phrase, read as the planner reads it.
+int AddReminder(const Command& c) {
+  std::string phrase;
+  for (const std::string& w : c.words) phrase += (phrase.empty() ? "" : " ") + w;
+  if (const std::string letter = FirstCharOutsideCp1251(phrase); !letter.empty()) {
+    std::cerr << "messctl: в фразе есть буква «" << letter << "», которой нет в кодировке 1251\n";
+    return 1;
+  }
+  const app::QuickEntry entry = app::ReadQuickEntry(Utf8ToCp1251(phrase), Now());
+  if (entry.records.empty()) {
+    std::cerr << "messctl: " << Cp1251ToUtf8(entry.why) << "\n";
+    return 1;
+  }
+  std::cout << Cp1251ToUtf8(entry.understood) << "\n";
+  if (c.dryRun) {
+    std::cout << "не записано (--dry-run)\n";
+    return 0;
+  }
+  const app::SaveResult saved = app::SaveQuickEntry(entry, c.root, c.user);
+  if (!saved.saved) {
+    std::cerr << "messctl: " << Cp1251ToUtf8(saved.message) << "\n";
+    return 1;
+  }
+  std::cout << "записано: " << entry.records.size() << "\n";
+  return 0;
+}
+
 int RunCoreCommand(const Command& c) {
+  if (c.name == "add") return AddReminder(c);
   if (c.name == "import-bank") return ImportBank(c);
   if (c.name == "backup") return Backup(c);
   if (c.name == "balances") return PrintBalances(c);
