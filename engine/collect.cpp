@@ -15,6 +15,21 @@
 #include "shell/paths.h"
 
 namespace krav {
+
+std::vector<std::string> RecordFilesOf(const std::string& dataDir, DayNumber first, DayNumber last,
+                                       bool includeJournal) {
+  std::vector<std::string> paths{shell::StoreFile(dataDir)};
+  if (includeJournal && first <= last) {
+    const Ymd a = DayToYmd(first), b = DayToYmd(last);
+    for (int y = a.year, m = a.month; y < b.year || (y == b.year && m <= b.month);) {
+      const std::string monthStart = DateToText(static_cast<double>(YmdToDay(y, m, 1)));
+      paths.push_back(dataDir + JournalFileName(monthStart));
+      if (++m > 12) m = 1, ++y;
+    }
+  }
+  return paths;
+}
+
 namespace {
 
 constexpr MinuteNumber kMinutesPerDay = 1440;
@@ -225,15 +240,7 @@ void CollectLine(Sink& sink, DayNumber first, DayNumber last, std::string_view l
 // cannot be read; a missing file is empty.
 bool LoadFiles(std::vector<Occurrences::File>& files, const std::string& dir, DayNumber first, DayNumber last,
                bool includeJournal) {
-  std::vector<std::string> paths{shell::StoreFile(dir)};
-  if (includeJournal && first <= last) {
-    const Ymd a = DayToYmd(first), b = DayToYmd(last);
-    for (int y = a.year, m = a.month; y < b.year || (y == b.year && m <= b.month);) {
-      const std::string monthStart = DateToText(static_cast<double>(YmdToDay(y, m, 1)));
-      paths.push_back(dir + JournalFileName(monthStart));
-      if (++m > 12) m = 1, ++y;
-    }
-  }
+  std::vector<std::string> paths = RecordFilesOf(dir, first, last, includeJournal);
   files.resize(paths.size());
   bool complete = true;
   for (std::size_t i = 0; i < paths.size(); ++i) {

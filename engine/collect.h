@@ -34,6 +34,11 @@ struct Collection {
   std::vector<std::string> dayTexts;
 };
 
+// The record files a collection of the days [first, last] reads, the store
+// first, then (with includeJournal) the journal month of each month.
+std::vector<std::string> RecordFilesOf(const std::string& dataDir, DayNumber first, DayNumber last,
+                                       bool includeJournal);
+
 // Fills list with the occurrences of [first, last], in place of what it held.
 // root ends in "/"; files are found under root + "Users/" + user + "/". With
 // autoDelete the data directory's lock is held for the whole call, outdated

@@ -1,7 +1,5 @@
 #include "host/records_stamp.h"
 
-#include <sys/stat.h>
-
 #include "engine/store.h"
 #include "platform/files.h"
 #include "shell/paths.h"
@@ -13,19 +11,6 @@ bool RecordsStamp::foldersMoved(const RecordsStamp& before) const {
     return a.exists == b.exists && a.device == b.device && a.inode == b.inode;
   };
   return !same(dataDir, before.dataDir) || !same(journalDir, before.journalDir);
-}
-
-FileStamp StampOf(const std::string& path) {
-  FileStamp s;
-  struct stat st {};
-  if (::stat(FsPath(path).c_str(), &st) != 0) return s;
-  s.exists = true;
-  s.device = st.st_dev;
-  s.inode = st.st_ino;
-  s.size = st.st_size;
-  s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return s;
 }
 
 RecordsStamp RecordsStampOf(const std::string& dataDir, const std::string& monthDate) {

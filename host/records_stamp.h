@@ -7,16 +7,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "platform/file_stamp.h"
 
 namespace krav::host {
-
-struct FileStamp {
-  bool exists = false;
-  unsigned long long device = 0, inode = 0;
-  long long size = 0, modifiedNs = 0, changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
 
 struct RecordsStamp {
   FileStamp dataDir, journalDir, store, journal;
@@ -25,7 +19,6 @@ struct RecordsStamp {
   bool foldersMoved(const RecordsStamp& before) const;
 };
 
-FileStamp StampOf(const std::string& cp1251Path);
 // The stamp of a data directory (ending in "/"), with the journal of the month of `monthDate` ("dd.mm.yyyy").
 RecordsStamp RecordsStampOf(const std::string& dataDir, const std::string& monthDate);
 

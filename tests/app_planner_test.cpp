@@ -461,6 +461,59 @@ TEST_F(Planner, AnEditReplacesItsLineAndAnAddressCardGoesToTheShell) {
   EXPECT_EQ(t.read(t.data("mess.dat")).back(), edits[0].after);
 }
 
+// Another program's write shows within two seconds, the marks, the current
+// row and the top row kept where their entries still are, though the
+// record indices moved.
+TEST_F(Planner, WritesByOtherProgramsShowKeepingMarksCurrentRowAndScroll) {
+  PlannerPage page(context, nullptr);
+  page.resize(640, 420);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  page.setPeriodLength(30);
+  QApplication::processEvents();
+  const PlannerModel* m = page.model();
+  const auto rowOf = [m](const char* text, const char* when) {
+    const PlannerList& list = m->list();
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+      if (!list.rows[i].separator() && list.fields(list.rows[i]).body == Ru(text) &&
+          list.when(list.rows[i]) == when)
+        return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(rowOf("Обед", "02.02.2024 12:00"), 0);
+  ASSERT_TRUE(page.model()->toggleMark(rowOf("Обед", "02.02.2024 12:00")));
+  page.view()->setCurrentIndex(m->index(rowOf("Хлеб ", "02.02.2024 08:30"), 1));
+  const int top = rowOf("Зарядка", "20.02.2024 09:00");
+  page.view()->scrollTo(m->index(top, 0), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  ASSERT_EQ(page.view()->rowAt(0), top);
+  const int rowsBefore = m->rowCount();
+
+  // "Весь день" leaves the store (the indices after it move) and two records come.
+  Lines store = t.read(t.data("mess.dat"));
+  store.erase(store.begin() + 1);
+  store.push_back(Record("3", "1|01.02.2024", "", "22|15:00", Ru("Новая")));
+  store.push_back(Record("3", "1|02.02.2024", "", "22|12:00", Ru("Обед")));  // a second one, not marked
+  t.write(t.data("mess.dat"), store);
+  QTRY_VERIFY_WITH_TIMEOUT(rowOf("Новая", "01.02.2024 15:00") >= 0, 2000 + PlannerPage::kWatchMs);
+  EXPECT_EQ(m->rowCount(), rowsBefore + 1);
+  int marked = 0;
+  for (int r = 0; r < m->rowCount(); ++r) marked += m->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(m->index(rowOf("Обед", "02.02.2024 12:00"), 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(page.view()->currentIndex().row(), rowOf("Хлеб ", "02.02.2024 08:30"));
+  EXPECT_EQ(page.view()->rowAt(0), rowOf("Зарядка", "20.02.2024 09:00"));
+
+  // Hidden, the page does not rebuild; shown again, it does at once.
+  page.hide();
+  store.pop_back();
+  t.write(t.data("mess.dat"), store);
+  QTest::qWait(PlannerPage::kWatchMs + 200);
+  EXPECT_EQ(m->rowCount(), rowsBefore + 1);
+  page.show();
+  EXPECT_EQ(m->rowCount(), rowsBefore);
+}
+
 // "Быстрая запись": reachable from the keyboard, says what it understood
 // while typing, saves the editor's record on Return and clears on Escape.
 TEST_F(Planner, QuickEntrySavesTheEditorsRecordFromOnePhrase) {

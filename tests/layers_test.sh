@@ -9,8 +9,9 @@ declare -A layer=(
   [krav_shell]=1
   [krav_engine]=2
   [krav_accounting]=3 [krav_exchange]=3 [krav_dorvik_core]=3
-  [krav_app_logic]=4 [krav_qt_kit]=4 [krav_chart]=4 [dorvik]=4 [krav_sync]=4 [krav_messctl_core]=4
-  [krav_agent]=5 [krav_calendar]=5 [krav_page_frame]=5 [krav_host_core]=5 [messctl]=5 [messctl-full]=5
+  [krav_app_logic]=4 [krav_qt_kit]=4 [krav_chart]=4 [dorvik]=4 [krav_sync]=4
+  [krav_agent]=5 [krav_calendar]=5 [krav_page_frame]=5 [krav_host_core]=5 [krav_messctl_core]=5
+  [messctl]=6 [messctl-full]=6
   [krav_dialogs]=6 [krav_host_desktop]=6
   [krav_accounting_ui]=7 [krav_editor]=7 [shellhost]=7
   [krav_planner_ui]=8
@@ -55,7 +56,7 @@ done
 # lowest, so this check is the lenient side of the link check above).
 declare -A folder=(
   [platform]=0 [shell]=1 [engine]=2 [accounting]=3 [exchange]=3 [plugin]=3
-  [app/logic]=4 [app/kit]=4 [chart]=4 [sync]=4 [tools]=4
+  [app/logic]=4 [app/kit]=4 [chart]=4 [sync]=4 [tools]=5
   [app/agent]=5 [app/calendar]=5 [app/frame]=5 [host]=5
   [app/dialogs]=6 [app/accounting]=7 [app/editor]=7 [app/planner]=8 [app/main_window]=9 [app]=10
 )

@@ -28,6 +28,54 @@ std::string PlannerList::key(const PlannerRow& r) const {
   return k;
 }
 
+std::string PlannerList::identity(const PlannerRow& r) const {
+  if (r.separator()) return "day " + std::to_string(r.day);
+  const OccurrenceFields f = fields(r);
+  std::string id(f.head);
+  id += kSep4;
+  id += f.body;
+  id += kSep4;
+  id += f.source;
+  return id;
+}
+
+RememberedRows RememberRows(const PlannerList& list, int current, int top) {
+  RememberedRows r;
+  for (const PlannerRow& row : list.rows)
+    if (row.marked) ++r.marks[list.identity(row)];
+  const auto identityAt = [&list](int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < list.rows.size()
+               ? list.identity(list.rows[static_cast<std::size_t>(row)])
+               : std::string();
+  };
+  r.current = identityAt(current), r.top = identityAt(top);
+  return r;
+}
+
+KeptRows KeepRows(const RememberedRows& before, PlannerList& after) {
+  std::map<std::string, int> marks = before.marks;
+  KeptRows kept;
+  for (std::size_t i = 0; i < after.rows.size(); ++i) {
+    PlannerRow& r = after.rows[i];
+    const std::string id = after.identity(r);
+    if (const auto m = marks.find(id); m != marks.end() && m->second > 0) r.marked = true, --m->second;
+    if (kept.current < 0 && !before.current.empty() && id == before.current) kept.current = static_cast<int>(i);
+    if (kept.top < 0 && !before.top.empty() && id == before.top) kept.top = static_cast<int>(i);
+  }
+  return kept;
+}
+
+std::vector<FileStamp> PlannerFilesStamp(const std::string& root, const std::string& user, DayNumber first,
+                                         DayNumber last) {
+  const std::string dir = shell::DataDir(root, user);
+  std::vector<std::string> paths = RecordFilesOf(dir, first, last, true);
+  paths.push_back(shell::AddressIndexFile(dir));
+  std::vector<FileStamp> stamps;
+  stamps.reserve(paths.size());
+  for (const std::string& p : paths) stamps.push_back(StampOf(p));
+  return stamps;
+}
+
 PlannerList BuildPlannerList(Lines occurrences) {
   PlannerList list;
   list.lines = std::move(occurrences);

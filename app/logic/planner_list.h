@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/dates.h"
 #include "engine/line_views.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 
 namespace krav::app {
@@ -32,7 +34,31 @@ struct PlannerList {
   std::string_view kind(const PlannerRow& r) const;  // the occurrence's kind
   std::string_view when(const PlannerRow& r) const;  // "dd.mm.yyyy hh:mm" or the date
   std::string key(const PlannerRow& r) const;        // record index #3 source file
+  // What names a row across rebuilds: the occurrence without its record's
+  // index, which moves when earlier lines leave the file; a separator by its day.
+  std::string identity(const PlannerRow& r) const;
 };
+
+// What a rebuilt list keeps of the one it replaces: the marks of the rows
+// still there (as many marks as identical rows were marked), the current
+// row and the top row shown. Taken before the old list goes.
+struct RememberedRows {
+  std::map<std::string, int> marks;  // identity -> rows marked
+  std::string current, top;          // identities; empty for none
+};
+RememberedRows RememberRows(const PlannerList& list, int current, int top);
+// Marks the remembered rows of `after`; where the current and top rows are
+// now (-1 when gone).
+struct KeptRows {
+  int current = -1, top = -1;
+};
+KeptRows KeepRows(const RememberedRows& before, PlannerList& after);
+
+// The stamps of the files a list of the days [first, last] is built from:
+// the store, the journal months and the address book's index. Another
+// stamp means the list may have changed.
+std::vector<FileStamp> PlannerFilesStamp(const std::string& root, const std::string& user, DayNumber first,
+                                         DayNumber last);
 
 // Sorts the occurrences (by day, then by the time as bytes, an empty time
 // first) and inserts the day separators.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/editor/record_editor_dialog.h"
@@ -36,6 +37,9 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
   buildTools();
   buildList();
   buildQuickEntry();
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &PlannerPage::lookForOutsideWrites);
+  watch->start(kWatchMs);
 }
 
 // The header's tool buttons and the menu of period lengths.
@@ -147,20 +151,51 @@ void PlannerPage::refill() {
   if (!IsValidDateText(startText_)) startText_ = DateToText(static_cast<double>(Today()));
   const DateTime start = static_cast<double>(*ReadDay(startText_));
   const bool autoDelete = shell::LoadNotificationSettings(context_.userSettings).autoDelete;
+  // The stamps before the collection: a write during it is seen at the next look.
+  shownStamp_ = PlannerFilesStamp(context_.root, context_.user, DayOf(start), DayOf(start) + periodLength_);
+  const RememberedRows remembered = RememberRows(model_->list(), view_->currentIndex().row(), view_->rowAt(0));
   Lines out = model_->releaseLines();  // its room serves again: periods are alike
   const bool complete =
       CollectRange(out, start, start + periodLength_, context_.root, context_.user, {true, autoDelete});
   // A record file that cannot be read is said where the period is, not hidden.
   header()->setStatus(FromCp1251(PlannerStatus(start, periodLength_)) +
                       (complete ? QString() : U(" — не все файлы записей прочитаны")));
-  model_->setList(BuildPlannerList(std::move(out)));
+  PlannerList list = BuildPlannerList(std::move(out));
+  const KeptRows kept = KeepRows(remembered, list);
+  model_->setList(std::move(list));
   view_->clearSpans();
   const auto& rows = model_->list().rows;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].separator()) view_->setSpan(static_cast<int>(i), 0, 1, 2);
   view_->fitColumns();
   showEmpty(rows.empty());
+  showKept(kept);
   if (autoDelete) emit trashChanged();  // outdated records may have gone there
+}
+
+// The current row and the top row shown before a rebuild, where they still are.
+void PlannerPage::showKept(const KeptRows& kept) {
+  const auto& rows = model_->list().rows;
+  if (kept.current >= 0) {
+    view_->setCurrentIndex(model_->index(kept.current, 0));
+    model_->setCurrentKey(model_->list().key(rows[static_cast<std::size_t>(kept.current)]));
+  } else {
+    model_->setCurrentKey({});
+  }
+  if (kept.top >= 0) view_->scrollTo(model_->index(kept.top, 0), QAbstractItemView::PositionAtTop);
+}
+
+// Records written by another program (messctl, the host's snooze, a
+// synchronisation pass) show within two seconds.
+void PlannerPage::lookForOutsideWrites() {
+  if (!isVisible() || !IsValidDateText(startText_)) return;
+  const DayNumber start = *ReadDay(startText_);
+  if (PlannerFilesStamp(context_.root, context_.user, start, start + periodLength_) != shownStamp_) refill();
+}
+
+void PlannerPage::showEvent(QShowEvent* event) {
+  PageFrame::showEvent(event);
+  lookForOutsideWrites();
 }
 
 void PlannerPage::setStart(const std::string& text) {

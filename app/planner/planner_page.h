@@ -27,7 +27,10 @@ class PlannerPage : public PageFrame {
   RecordListView* view() const { return view_; }
   QMenu* periodMenu() const { return menu_; }
 
-  void refill();  // rebuild the list from the record files
+  // How often the record files are looked at for writes by other programs.
+  static constexpr int kWatchMs = 1000;
+
+  void refill();  // rebuild the list from the record files, keeping marks, the current row and the scroll
   void setStart(const std::string& text);
   void setPeriodLength(int days);
   void today();      // "Сегодня"
@@ -54,6 +57,9 @@ class PlannerPage : public PageFrame {
   void showQuickHint(const QString& text);
   void changed();
   void tell(const std::string& text);
+  void showKept(const KeptRows& kept);
+  void lookForOutsideWrites();
+  void showEvent(QShowEvent* event) override;
 
   ProgramContext context_;
   std::string startText_;
@@ -63,6 +69,7 @@ class PlannerPage : public PageFrame {
   QMenu* menu_;
   QLineEdit* quickEdit_;
   ElidingLabel* quickHint_;
+  std::vector<FileStamp> shownStamp_;  // of the files the list was built from
 };
 
 }  // namespace krav::app
