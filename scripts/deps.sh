@@ -8,7 +8,8 @@
 # sound, espeak-ng that speaks where Qt has no voice, libical that reads and
 # writes calendars, libcurl and libxml2 that carry the calendar
 # synchronisation, libsecret that keeps its password in the Secret Service,
-# libofx that reads OFX bank statements, SimpleIni for the settings files.
+# libofx that reads OFX bank statements, SimpleIni for the settings files,
+# libxcb that tells whether the X desktop draws transparent windows.
 #
 # Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
 # clang-format for the format check, ledger and hledger that check the
@@ -21,7 +22,7 @@ packages=(g++ cmake make pkg-config binutils libsimpleini-dev
   qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-charts-dev
   qt6-translations-l10n fonts-dejavu-core desktop-file-utils libical-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good espeak-ng
-  libcurl4-openssl-dev libxml2-dev libsecret-1-dev libofx-dev)
+  libcurl4-openssl-dev libxml2-dev libsecret-1-dev libofx-dev libxcb1-dev)
 if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format ledger hledger
     dbus-daemon dbus-session-bus-common gnome-keyring radicale xandikos vdirsyncer khal

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +43,8 @@ struct FakeView : AgentView {
     return ++requests;
   }
   void stop(int request) override { log->push_back("stop " + std::to_string(request)); }
+  void setDismiss(std::function<void()> d) override { dismiss = std::move(d); }
+  std::function<void()> dismiss;
 };
 
 class Agent : public ::testing::Test {
@@ -120,6 +128,19 @@ TEST_F(Agent, ParkingAndComingBack) {
   EXPECT_EQ(agent.geometry(), (Box{1024 - 100 - 10, 768 - 140 - 10, 100, 140}));
 }
 
+// Sent away by the person, the figure is parked as by "HideQuick", and the
+// next message brings it back where it stood.
+TEST_F(Agent, SentAwayItIsParkedUntilTheNextMessage) {
+  ASSERT_TRUE(load(kCharacter));
+  placeAt(300, 200);
+  agent.command("ShowQuick");
+  ASSERT_TRUE(view->dismiss);
+  view->dismiss();
+  EXPECT_EQ(agent.geometry().left, 1034);
+  agent.command("ShowQuick");
+  EXPECT_EQ(agent.geometry(), (Box{300, 200, 100, 140}));
+}
+
 TEST_F(Agent, AnimationsStopTheLastOneFirst) {
   ASSERT_TRUE(load(kCharacter));
   log.clear();
@@ -165,7 +186,11 @@ TEST(AgentWindowTest, PlaysAndDrawsTheFigure) {
   const auto manifest = ParseAgentManifest(kCharacter);
   ASSERT_TRUE(manifest);
   AgentWindow w(*manifest);
-  EXPECT_EQ(w.size(), QSize(100, 140));
+  EXPECT_EQ(w.figureGeometry().width, 100);
+  EXPECT_EQ(w.figureGeometry().height, 140);
+  w.moveFigure(300, 200);
+  EXPECT_EQ(w.figureGeometry().left, 300);
+  EXPECT_EQ(w.figureGeometry().top, 200);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
   w.showFigure();
@@ -181,10 +206,60 @@ TEST(AgentWindowTest, PlaysAndDrawsTheFigure) {
   int opaque = 0;
   for (int y = 0; y < still.height(); ++y)
     for (int x = 0; x < still.width(); ++x) opaque += qAlpha(still.pixel(x, y)) > 0;
-  EXPECT_GT(opaque, still.width() * still.height() / 5);
+  EXPECT_GT(opaque, still.width() * still.height() / 6);
   EXPECT_LT(opaque, still.width() * still.height() * 9 / 10);
   for (const auto& a : manifest->animations)
     test::SaveScreenshot(w.still(a, 0.5), "agent-" + QString::fromStdString(a.name));
+}
+
+// Every motion at every moment is drawn whole: nothing of it touches the
+// window's edges, where it would be cut.
+TEST(AgentWindowTest, EveryPoseFitsItsWindow) {
+  test::TestApp();
+  for (const char* size : {"110x150", "100x140", "64x64", "200x120"}) {
+    const auto manifest =
+        ParseAgentManifest(std::string("KRAV-AGENT 1\nname=Owl\nsize=") + size + "\nanimation=Show appear 900\n");
+    ASSERT_TRUE(manifest) << size;
+    AgentWindow w(*manifest);
+    for (Motion m : {Motion::Appear, Motion::Wave, Motion::Nod, Motion::Blink, Motion::Hop, Motion::Think,
+                     Motion::Surprise, Motion::Explain, Motion::Sleep})
+      for (int step = 0; step <= 40; ++step) {
+        const QImage image = w.still(AgentAnimation{"", m, 1000}, step / 40.0);
+        int edge = 0;
+        for (int y = 0; y < image.height(); ++y)
+          edge += qAlpha(image.pixel(0, y)) + qAlpha(image.pixel(image.width() - 1, y));
+        for (int x = 0; x < image.width(); ++x) edge += qAlpha(image.pixel(x, 0));
+        EXPECT_EQ(edge, 0) << size << " motion " << static_cast<int>(m) << " at " << step / 40.0;
+      }
+  }
+}
+
+// Where the desktop cannot draw transparent pixels (as here, offscreen) the
+// window is cut to the figure; a double click and the menu send it away.
+TEST(AgentWindowTest, ShapedToTheFigureAndSentAwayByTheUser) {
+  test::TestApp();
+  const auto manifest = ParseAgentManifest(kCharacter);
+  ASSERT_TRUE(manifest);
+  AgentWindow w(*manifest);
+  ASSERT_TRUE(w.shaped());
+  int dismissed = 0;
+  w.setDismiss([&dismissed] { ++dismissed; });
+  w.showFigure();
+  const QRegion mask = w.mask();
+  EXPECT_FALSE(mask.isEmpty());
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));  // a corner is desktop, not a box
+  EXPECT_TRUE(mask.contains(w.rect().center()));
+  QTest::mouseDClick(&w, Qt::LeftButton, Qt::NoModifier, w.rect().center());
+  EXPECT_EQ(dismissed, 1);
+  QTimer::singleShot(0, [] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menu->actions().at(0)->trigger();
+      menu->close();
+    }
+  });
+  QContextMenuEvent menuAt(QContextMenuEvent::Mouse, w.rect().center(), w.mapToGlobal(w.rect().center()));
+  QApplication::sendEvent(&w, &menuAt);
+  EXPECT_EQ(dismissed, 2);
 }
 
 }  // namespace

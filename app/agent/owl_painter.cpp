@@ -143,12 +143,19 @@ void Sign(QPainter& g, const Pose& p) {
   g.drawText(QRectF(24, -150, 30, 30), Qt::AlignCenter, p.bubble);
 }
 
+// One unit of the figure, which is 100 units wide and 160 high with its sign.
+double Unit(const QSizeF& area) { return std::min(area.width() / 100.0, area.height() / 160.0); }
+
 }  // namespace
+
+int OwlWingRoom(const QSizeF& area) {
+  // A wing raised outwards reaches 86 units from the middle, and its edge is smoothed.
+  return static_cast<int>(std::ceil(std::max(0.0, 88 * Unit(area) - area.width() / 2)));
+}
 
 void PaintOwl(QPainter& g, const QRectF& area, Motion motion, double progress) {
   const Pose p = PoseFor(motion, progress);
-  // One unit of the figure, which is 100 units wide and 160 high with its sign.
-  const double u = std::min(area.width() / 100.0, area.height() / 160.0);
+  const double u = Unit(area.size());
   g.save();
   g.setRenderHint(QPainter::Antialiasing);
   g.translate(area.center().x(), area.bottom() - 4 * u - p.lift * u);

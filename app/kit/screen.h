@@ -6,5 +6,9 @@
 namespace krav::app {
 
 ScreenSize PrimaryScreenSize();
+// Whether the desktop shows a window's transparent pixels as see-through:
+// on X11 only while a compositing manager runs. Where nobody can tell
+// (no display), false: a shaped window is right on every desktop.
+bool DesktopComposites();
 
 }  // namespace krav::app

@@ -21,6 +21,7 @@ bool AgentCharacter::load(const std::string& name, const std::string& file) {
     name_ = name;
     view_ = makeView_ ? makeView_(*manifest_) : nullptr;
     if (!view_) return false;
+    view_->setDismiss([this] { command("HideQuick"); });
     // A fresh character waits in the bottom right corner.
     const ScreenSize s = screen_();
     const Box g = view_->figureGeometry();

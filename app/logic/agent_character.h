@@ -27,6 +27,9 @@ class AgentView {
   // figure has no such animation.
   virtual int play(const AgentAnimation& animation) = 0;
   virtual void stop(int request) = 0;
+  // What the figure does when the person sends it away (a double click,
+  // its menu): the character parks it as "HideQuick" does.
+  virtual void setDismiss(std::function<void()> dismiss) = 0;
 };
 
 class AgentCharacter {
