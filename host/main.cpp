@@ -2,17 +2,24 @@
 // polls it once a second, and presents due reminders, plays and speaks.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
 #include <variant>
 
 #include "app/kit/translations.h"
+#include "engine/text.h"
 #include "host/desktop.h"
 #include "host/headless.h"
 #include "host/host_thread.h"
 #include "host/shell_host.h"
 #include "platform/encoding.h"
+#include "platform/ini.h"
+#include "platform/messages.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/settings_keys.h"
 
 namespace {
 
@@ -26,6 +33,7 @@ bool HasArgument(int argc, char** argv, std::string_view name) {
 struct Options {
   QString root;
   bool headless = false;
+  bool quit = false;  // ask the host of the root to end instead
   std::optional<krav::host::PostponeRequest> postpone;
   int exitAfterSeconds = -1;
 };
@@ -47,11 +55,14 @@ std::variant<Options, int> ReadOptions(QCoreApplication& app) {
       QStringLiteral("I:H:M"));
   const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("Quit after that many seconds."),
                                      QStringLiteral("seconds"));
-  cli.addOptions({headless, root, postpone, exitAfter});
+  const QCommandLineOption quit(
+      QStringLiteral("quit"), QStringLiteral("Ask the host running on the root to quit, and wait until it has."));
+  cli.addOptions({headless, root, postpone, exitAfter, quit});
   cli.process(app);
   Options o;
   o.root = cli.isSet(root) ? cli.value(root) : QCoreApplication::applicationDirPath();
   o.headless = cli.isSet(headless);
+  o.quit = cli.isSet(quit);
   if (cli.isSet(exitAfter)) o.exitAfterSeconds = cli.value(exitAfter).toInt();
   if (cli.isSet(postpone)) {
     const QStringList p = cli.value(postpone).split(':');
@@ -74,6 +85,26 @@ std::variant<Options, int> ReadOptions(QCoreApplication& app) {
   return o;
 }
 
+// Asks the host that owns the root's shell window to end and waits, at most
+// ten seconds, for its window to go. 0 when it went, 1 when none runs or it stays.
+int QuitRunningHost(const Options& o) {
+  const std::string root = krav::shell::NormalizeRoot(krav::Utf8ToCp1251(o.root.toStdString()));
+  const krav::WindowHandle shell =
+      krav::TextToInt(krav::ReadIniString(krav::shell::ShellSettingsFile(root), krav::shell::kShellWindow.section,
+                                          krav::shell::kShellWindow.key, "0"));
+  if (shell == 0 || !krav::WindowExists(shell)) {
+    std::fprintf(stderr, "shellhost: no host runs on %s\n", o.root.toUtf8().constData());
+    return 1;
+  }
+  krav::PostWindowMessage(shell, krav::shell::kMsgClose, 0, 0);
+  for (int waited = 0; waited < 10000; waited += 50) {
+    if (!krav::WindowExists(shell)) return 0;
+    QThread::msleep(50);
+  }
+  std::fprintf(stderr, "shellhost: the host on %s did not quit within 10 s\n", o.root.toUtf8().constData());
+  return 1;
+}
+
 // Runs the host with its front (windows, or standard input and output) until the application quits.
 int Run(QCoreApplication& app, const Options& o) {
   using namespace krav::host;
@@ -87,6 +118,7 @@ int Run(QCoreApplication& app, const Options& o) {
     front = std::make_unique<Desktop>(host);
     hostThread = std::make_unique<HostThread>(host);
   }
+  QObject::connect(&host, &ShellHost::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   bool started = false;
   const auto start = [&] { started = host.start(); };
   if (hostThread) hostThread->call(start);
@@ -104,13 +136,15 @@ int Run(QCoreApplication& app, const Options& o) {
 
 int main(int argc, char** argv) {
   if (HasArgument(argc, argv, "--probe-sound")) return krav::host::ProbeSound(argc, argv);
-  std::unique_ptr<QCoreApplication> app = HasArgument(argc, argv, "--headless")
-                                              ? std::make_unique<QCoreApplication>(argc, argv)
-                                              : std::make_unique<QApplication>(argc, argv);
+  std::unique_ptr<QCoreApplication> app =
+      HasArgument(argc, argv, "--headless") || HasArgument(argc, argv, "--quit")
+          ? std::make_unique<QCoreApplication>(argc, argv)
+          : std::make_unique<QApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("shellhost"));
   krav::app::LoadQtTranslations(*app);
   QCoreApplication::setOrganizationName(QStringLiteral("krav"));
   const std::variant<Options, int> options = ReadOptions(*app);
   if (const int* refused = std::get_if<int>(&options)) return *refused;
+  if (std::get<Options>(options).quit) return QuitRunningHost(std::get<Options>(options));
   return Run(*app, std::get<Options>(options));
 }

@@ -445,6 +445,10 @@ void ShellHost::handleMessage(int msg, std::int64_t wParam, std::int64_t lParam)
     case shell::kMsgPlannerClosedByButton:
     case shell::kMsgPlannerClosedOtherwise: log(QStringLiteral("the planner closed")); return;
     case shell::kMsgActivateWindow: emit activateRequested(); return;
+    case shell::kMsgClose:
+      log(QStringLiteral("asked to quit"));
+      emit quitRequested();
+      return;
     default:
       if (msg >= shell::kMsgShellCommandBase && msg < shell::kMsgShellCommandBase + 1000)
         runShellCommand(msg - shell::kMsgShellCommandBase);

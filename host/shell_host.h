@@ -80,6 +80,8 @@ class ShellHost : public QObject {
   void missed(const std::vector<krav::host::Reminder>& reminders);
   void indicatorChanged(bool newMessages);
   void activateRequested();
+  // Another process asked the host to end (shellhost --quit).
+  void quitRequested();
   // A postponement failed; the text says why, for the user.
   void failure(const QString& message);
   // The calendar synchronisation failed (told once until it works again).

@@ -15,6 +15,7 @@ constexpr int kMsgOpenAddressCard = 2022;   // with wParam 300: the card of [Not
 constexpr int kOpenAddressCardWParam = 300;
 constexpr int kMsgPlannerClosedByButton = 2025;
 constexpr int kMsgPlannerClosedOtherwise = 2026;
+constexpr int kMsgClose = 16;  // the shell ends (shellhost --quit)
 
 // To the program's window.
 constexpr int kMsgReloadList = 3044;  // "mess.dat" changed by a snooze

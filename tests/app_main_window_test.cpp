@@ -416,6 +416,14 @@ TEST_F(MainWindow, AboutAndTheSoundFileAreAskedThroughTheSeam) {
   EXPECT_EQ(w.settingsPage()->soundEdit()->text(), "/tmp/chosen.wav");
   ASSERT_EQ(asked.fileRequests().size(), 2u);
   EXPECT_EQ(asked.fileRequests()[1].folder, "/tmp");
+
+  // The host's log, from its button: none written yet is said, naming the file.
+  auto* log = w.settingsPage()->findChild<QPushButton*>("HostLog");
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(log->accessibleName().isEmpty());
+  log->click();
+  ASSERT_EQ(asked.messages().size(), 2u);
+  EXPECT_NE(asked.messages()[1].text.find(t.root() + "shellhost.log"), std::string::npos);
 }
 
 TEST_F(MainWindow, AShellThatStartedAgainStillGetsTheMessages) {

@@ -18,6 +18,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/messages.h"
 #include "support.h"
 
 extern char** environ;
@@ -225,6 +226,35 @@ TEST(HostEndToEnd, OneHostPerRootHoweverItIsSpelled) {
     EXPECT_NE(out.find("another host already runs"), std::string::npos) << out;
   }
   for (pid_t p : hosts) ::waitpid(p, nullptr, 0);
+  ::unsetenv("KRAV_RUNTIME_DIR");
+}
+
+// "shellhost --quit" ends the host of its root and waits until it has; with
+// no host running it says so and fails.
+TEST(HostEndToEnd, QuitEndsTheRunningHost) {
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  test::TempRoot t;
+  ::setenv("KRAV_RUNTIME_DIR", (t.root() + "run").c_str(), 1);
+  int status = -1;
+  std::string out = RunHost({"--quit", "--root", t.root()}, false, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("no host runs"), std::string::npos) << out;
+  const std::int64_t start = TickCount();
+  const pid_t host = ::fork();
+  if (host == 0) {
+    int hostStatus = -1;
+    (void)RunHost({"--root", t.root(), "--exit-after", "60"}, true, &hostStatus);
+    ::_exit(hostStatus);
+  }
+  const std::string ini = t.root() + "krav2000.ini";
+  ASSERT_TRUE(
+      WaitUntil([&] { return WindowExists(TextToInt(ReadIniString(ini, "Main", "Handle", "0"))); }, 20 * 1000));
+  out = RunHost({"--quit", "--root", t.root()}, false, &status);
+  EXPECT_EQ(status, 0) << out;
+  int hostStatus = -1;
+  ASSERT_EQ(::waitpid(host, &hostStatus, 0), host);
+  EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0);
+  EXPECT_LT(TickCount() - start, 30 * 1000);  // well before its own end
   ::unsetenv("KRAV_RUNTIME_DIR");
 }
 

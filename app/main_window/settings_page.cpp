@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/process.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settings_keys.h"
@@ -40,6 +42,7 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   body->addWidget(sync_);
   backups_ = new BackupBox(context_.dataDir, this);
   body->addWidget(backups_);
+  body->addWidget(buildHostLogRow());
   body->addStretch(1);
   auto* label35 = new QLabel(
       QString::fromUtf8("Ниже укажите действия, как Кравитор 2000  должен Вас оповещать о сообщении (если "
@@ -57,6 +60,35 @@ SettingsPage::SettingsPage(const ProgramContext& context, QWidget* parent) : QWi
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   layout->addWidget(scroll, 1);
+}
+
+// What the background program of reminders (shellhost) says: a skipped
+// calendar event, a failed synchronisation, a missing sound file.
+QWidget* SettingsPage::buildHostLogRow() {
+  auto* open = new QPushButton(QString::fromUtf8("Протокол программы напоминаний…"), this);
+  open->setObjectName("HostLog");
+  open->setAccessibleName(QString::fromUtf8("Открыть протокол программы напоминаний"));
+  open->setToolTip(QString::fromUtf8("Что сообщала фоновая программа напоминаний: файл ") +
+                   QString::fromStdString(FsPath(shell::HostLogFile(context_.root))));
+  open->setAutoDefault(false);
+  connect(open, &QPushButton::clicked, this, &SettingsPage::openHostLog);
+  auto* row = new QWidget(this);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 4, 0, 4);
+  line->addWidget(open);
+  line->addStretch(1);
+  return row;
+}
+
+void SettingsPage::openHostLog() {
+  const std::string log = shell::HostLogFile(context_.root);
+  if (!FileExists(log)) {
+    Tell(Ru("Протокол"), Ru("Фоновая программа напоминаний ещё ничего не записала: файла ") + log + Ru(" нет."));
+    return;
+  }
+  if (!StartProgram(log, ""))
+    Tell(Ru("Протокол"),
+         Ru("Файл ") + log + Ru(" не удалось открыть: на этом рабочем столе нет программы для него."));
 }
 
 // The sound file's caption, field and buttons.

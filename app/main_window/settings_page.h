@@ -43,6 +43,9 @@ class SettingsPage : public QWidget {
   QCheckBox* autoDeleteBox() const { return autoDeleteBox_; }
   QCheckBox* speakBox() const { return speakBox_; }
   SyncSettingsBox* syncBox() const { return sync_; }
+  // Opens the host's log (shellhost.log of the root) with the desktop's
+  // opener; says so when there is none yet or it cannot be opened.
+  void openHostLog();
 
  protected:
   bool eventFilter(QObject*, QEvent*) override;
@@ -50,6 +53,7 @@ class SettingsPage : public QWidget {
  private:
   QLayout* buildSoundRow();
   void addNotificationBoxes(QVBoxLayout* body);
+  QWidget* buildHostLogRow();
   const ProgramContext& context_;
   shell::NotificationSettings settings_;
   bool changed_ = false;
