@@ -89,7 +89,8 @@ QToolButton* PageHeader::addTool(const char* name, const QIcon& picture, const Q
 
 QToolButton* PageHeader::tool(const char* name) const { return findChild<QToolButton*>(name); }
 
-PageFrame::PageFrame(const char* headerName, const QString& caption, const QString& emptyText, QWidget* parent)
+PageFrame::PageFrame(const char* headerName, const QString& caption, const QString& emptyText, QWidget* parent,
+                     const char* emptyName)
     : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +102,7 @@ PageFrame::PageFrame(const char* headerName, const QString& caption, const QStri
   empty_ = new QLabel(emptyText, this);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setEnabled(false);
+  if (emptyName) empty_->setObjectName(emptyName);
   body_->addWidget(empty_);
   layout->addLayout(body_, 1);
 }

@@ -44,7 +44,8 @@ class PageHeader : public QWidget {
 class PageFrame : public QWidget {
   Q_OBJECT
  public:
-  PageFrame(const char* headerName, const QString& caption, const QString& emptyText, QWidget* parent);
+  PageFrame(const char* headerName, const QString& caption, const QString& emptyText, QWidget* parent,
+            const char* emptyName = nullptr);
   PageHeader* header() const { return header_; }
   // Shows the content, or the empty-state text when there is none.
   void setContent(QWidget* content);

@@ -33,7 +33,8 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
-    : PageFrame("Caption20001", U("Планировщик : основная"), U("Нет данных"), parent), context_(context) {
+    : PageFrame("Caption20001", U("Планировщик : основная"), U("Нет данных"), parent, "Label6"),
+      context_(context) {
   buildTools();
   buildList();
   buildQuickEntry();

@@ -24,7 +24,8 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 TrashPage::TrashPage(const ProgramContext& context, QWidget* parent)
-    : PageFrame("Caption20009", U("Планировщик : корзина"), U("Список пуст"), parent), context_(context) {
+    : PageFrame("Caption20009", U("Планировщик : корзина"), U("Список пуст"), parent, "Label48"),
+      context_(context) {
   PageHeader* h = header();
   connect(h->addTool("SpeedButton30", TrashBinIcon(), U("Очистить корзину")), &QToolButton::clicked, this,
           &TrashPage::emptyTrash);
