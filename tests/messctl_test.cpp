@@ -1,5 +1,6 @@
 // The command-line tool, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -92,6 +93,26 @@ TEST_F(MessctlTool, AddSavesWhatAQuickEntryPhraseSays) {
   EXPECT_EQ(Messctl(where + "01.01.3000 конец").status, 1);
   EXPECT_EQ(Messctl("add --root " + t.root() + " --user Иван").status, 2);
   EXPECT_EQ(t.read(t.data("mess.dat")).size(), 8u);
+}
+
+// "search": the records by their next occurrence, the journal by its date.
+TEST_F(MessctlTool, SearchListsWhatHoldsTheText) {
+  const std::string where = "search --root " + t.root() + " --user Иван ";
+  const ToolRun r = Messctl(where + "ХЛЕБ");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "08.12.2026 08:30\tоперация\tХлеб\n");
+  const ToolRun passed = Messctl(where + "прошло");
+  EXPECT_EQ(passed.out, "—\tнапоминание\tПрошло\n");
+  EXPECT_EQ(Messctl(where + "нет такого").out, "");
+  EXPECT_EQ(Messctl("search --root " + t.root() + " --user Иван").status, 2);
+  ::chmod(t.data("Plan/nb202612.dat").c_str(), 0);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Messctl(where + "хлеб").status, 1);
+  }
+  ::chmod(t.data("Plan/nb202612.dat").c_str(), 0644);
+  RemoveFile(t.data("Plan/nb202612.dat"));
+  ForceDir(t.data("Plan/nb202612.dat"));
+  EXPECT_EQ(Messctl(where + "хлеб").status, 1);
 }
 
 TEST_F(MessctlTool, ReadableListingSortedInUtf8) {

@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "       messctl sync [--root ПАПКА] [--user ИМЯ] --list-calendars\n"
     "       messctl backup [--root ПАПКА] [--user ИМЯ] list | restore ДЕНЬ [ФАЙЛ ...]\n"
     "       messctl add [--root ПАПКА] [--user ИМЯ] [--dry-run] ФРАЗА...\n"
+    "       messctl search [--root ПАПКА] [--user ИМЯ] ТЕКСТ...\n"
     "       messctl import-bank [--root ПАПКА] [--user ИМЯ] --account СЧЁТ\n"
     "                           [--format auto|tbank|sber|alfa|1c|qif|ofx|csv] [--csv-mapping РАЗМЕТКА]\n"
     "                           [--date-order dmy|mdy] [--keep-matches] [--dry-run] ФАЙЛ\n"
@@ -60,6 +61,11 @@ constexpr const char* kUsage =
     "среду в 19:00 тренировка», «через 2 часа 30 минут стирка», «каждый будний день в 7:00\n"
     "зарядка» — пять записей), печатает, как она понята, и сохраняет его; с --dry-run только\n"
     "печатает. Фраза, которая не читается целиком, не сохраняется: код 1 и причина.\n"
+    "\n"
+    "search находит напоминания, действия, заметки и операции по тексту (регистр букв не\n"
+    "важен, «ё» — как «е») в записях и во всех месяцах журнала и печатает по строке на\n"
+    "запись: дату (у напоминаний и действий — ближайшую, «—», если её больше нет), вид и\n"
+    "текст, через табуляцию; не больше 500 строк. Код 1 — файл не прочитан.\n"
     "\n"
     "import-bank добавляет в журнал операции банковской выписки (CSV T-Банка, Сбербанка и\n"
     "Альфа-Банка, файл обмена 1С, QIF, OFX) на счёт СЧЁТ: строки, которые уже были импортированы\n"
@@ -197,7 +203,8 @@ int ReadCommandOption(const std::string& a, Command& c) {
       return Fail("--send-unmatched, --keep-unmatched и --trash-unmatched исключают друг друга");
     c.unmatched = choice;
   } else if (a == "--with-actions" && n == "import-ics") c.withActions = true;
-  else if ((n == "backup" || n == "add") && word) c.words.push_back(a);  // backup: list, or restore DAY [FILE...]
+  else if ((n == "backup" || n == "add" || n == "search") && word)
+    c.words.push_back(a);  // backup: list, or restore DAY [FILE...]
   else if ((n == "import-ics" || n == "import-bank") && word && c.input.empty()) c.input = a;
   else if (a == "--no-journal" && n == "collect") c.options.includeJournal = false;
   else if (a == "--autodel" && n == "collect") c.options.autoDelete = true;
@@ -251,7 +258,7 @@ int ReadPlace(Command& c, Place place) {
 
 bool KnownCommand(const std::string& name) {
   for (const char* known : {"collect", "balances", "report", "export-ledger", "backup", "export-ics", "import-ics",
-                            "sync", "import-bank", "add"})
+                            "sync", "import-bank", "add", "search"})
     if (name == known) return true;
   return false;
 }
@@ -279,6 +286,7 @@ int ReadCommand(int argc, char** argv, Command& command) {
   if (const int status = ReadPeriod(c); status != kRead) return status;
   if (c.name == "import-bank" && (c.account.empty() || c.input.empty()))
     return Fail("import-bank: нужны --account и файл выписки");
+  if (c.name == "search" && c.words.empty()) return Fail("search: нужен текст, например: messctl search мама");
   if (c.name == "add" && c.words.empty())
     return Fail("add: нужна фраза, например: messctl add завтра 9:00 позвонить маме");
   return ReadPlace(c, place);

@@ -13,8 +13,11 @@
 #include "accounting/ledger_export.h"
 #include "app/logic/quick_entry.h"
 #include "engine/backup.h"
+#include "engine/line_views.h"
 #include "engine/money.h"
 #include "engine/occurrences.h"
+#include "engine/search.h"
+#include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -226,8 +229,40 @@ int AddReminder(const Command& c) {
   return 0;
 }
 
+// The kind of a found line as the listing names it.
+const char* KindName(std::string_view kind) {
+  if (kind == "1") return "заметка";
+  if (kind == "2") return "операция";
+  if (kind == "4") return "действие";
+  return "напоминание";
+}
+
+// The entries whose text holds the words, one line each.
+int Search(const Command& c) {
+  std::string text;
+  for (const std::string& w : c.words) text += (text.empty() ? "" : " ") + w;
+  if (const std::string letter = FirstCharOutsideCp1251(text); !letter.empty())
+    return Fail("в тексте есть буква «" + letter + "», которой нет в кодировке 1251");
+  if (Utf8ToCp1251(text).size() > kLongestSearch)
+    return Fail("search: текст длиннее " + std::to_string(kLongestSearch) + " знаков");
+  const SearchResult found = SearchEntries(c.root, c.user, Utf8ToCp1251(text), Now());
+  for (const FoundEntry& e : found.entries) {
+    std::string when = e.when.empty() ? std::string("—") : e.when;
+    if (when.back() == ' ') when.pop_back();  // a whole day: the date alone
+    std::cout << when << '\t' << KindName(LineKind(e.line)) << '\t' << Cp1251ToUtf8(std::string(LineText(e.line)))
+              << '\n';
+  }
+  if (found.found > found.entries.size()) std::cout << "… и ещё " << found.found - found.entries.size() << "\n";
+  if (!found.unreadable.empty()) {
+    std::cerr << "messctl: файл " << FsPath(found.unreadable) << " не прочитан: поиск неполон\n";
+    return 1;
+  }
+  return 0;
+}
+
 int RunCoreCommand(const Command& c) {
   if (c.name == "add") return AddReminder(c);
+  if (c.name == "search") return Search(c);
   if (c.name == "import-bank") return ImportBank(c);
   if (c.name == "backup") return Backup(c);
   if (c.name == "balances") return PrintBalances(c);
