@@ -514,6 +514,58 @@ TEST_F(Planner, WritesByOtherProgramsShowKeepingMarksCurrentRowAndScroll) {
   EXPECT_EQ(m->rowCount(), rowsBefore);
 }
 
+// The search: Ctrl+F from anywhere on the page, results in the list's
+// place, Enter opens the found entry in the editor, Esc goes back.
+TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
+  PlannerPage page(context, nullptr);
+  page.resize(400, 420);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  page.view()->setFocus();
+  QTest::keyClick(page.view(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(page.searchEdit()->isVisible());
+  EXPECT_TRUE(page.searchEdit()->hasFocus());
+  test::TypeText(page.searchEdit(), U("ХЛЕБ"));
+  QTRY_VERIFY(page.searching());
+  const QAbstractItemModel* found = page.foundView()->model();
+  ASSERT_EQ(found->rowCount(), 1);
+  EXPECT_EQ(found->index(0, 0).data().toString(), U("Пт 02.02.2024 08:30"));
+  EXPECT_EQ(found->index(0, 2).data().toString(), U("1 234.50"));
+  EXPECT_EQ(page.findChild<QLabel*>("SearchStatus")->text(), U("Найдено: 1"));
+
+  page.searchEdit()->clear();
+  test::TypeText(page.searchEdit(), U("обед"));
+  QTRY_COMPARE(found->index(0, 1).data().toString(), U("Обед"));
+  EXPECT_EQ(found->rowCount(), 1);
+  test::SaveScreenshot(page.grab().toImage(), "planner-search");
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TAddMessDlg*>(w)) {
+        d->next();
+        if (auto* text = d->findChild<QLineEdit*>("Edit2")) text->setText(U("Поздний обед"));
+        d->finish();
+      }
+  });
+  QTest::keyClick(page.searchEdit(), Qt::Key_Return);
+  EXPECT_EQ(t.read(t.data("mess.dat")).back().substr(t.read(t.data("mess.dat")).back().rfind(kSep3) + 1),
+            Ru("Поздний обед"));
+  EXPECT_EQ(t.read(t.data("mess.dat")).size(), 4u);  // replaced, not added
+  ASSERT_EQ(found->rowCount(), 1);                   // searched again
+  EXPECT_EQ(found->index(0, 1).data().toString(), U("Поздний обед"));
+
+  page.searchEdit()->clear();
+  test::TypeText(page.searchEdit(), U("нет такого"));
+  QTRY_COMPARE(page.findChild<QLabel*>("SearchStatus")->text(), U("Ничего не найдено"));
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  page.searchEdit()->setFocus();
+  QTest::keyClick(page.searchEdit(), Qt::Key_Escape);
+  EXPECT_FALSE(page.searching());
+  EXPECT_FALSE(page.searchEdit()->isVisible());
+  EXPECT_TRUE(page.view()->isVisible());
+}
+
 // "Быстрая запись": reachable from the keyboard, says what it understood
 // while typing, saves the editor's record on Return and clears on Escape.
 TEST_F(Planner, QuickEntrySavesTheEditorsRecordFromOnePhrase) {

@@ -1,10 +1,13 @@
 #include "app/planner/planner_page.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -12,10 +15,13 @@
 #include "app/frame/eliding_label.h"
 #include "app/kit/qt_text.h"
 #include "app/logic/asking.h"
+#include "app/logic/found_list.h"
 #include "app/logic/quick_entry.h"
+#include "app/planner/found_model.h"
 #include "app/planner/list_models.h"
 #include "app/planner/record_list_view.h"
 #include "engine/collect.h"
+#include "engine/search.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -37,6 +43,7 @@ PlannerPage::PlannerPage(const ProgramContext& context, QWidget* parent)
       context_(context) {
   buildTools();
   buildList();
+  buildSearch();
   buildQuickEntry();
   auto* watch = new QTimer(this);
   connect(watch, &QTimer::timeout, this, &PlannerPage::lookForOutsideWrites);
@@ -74,7 +81,10 @@ void PlannerPage::buildList() {
   view_->setObjectName("StringGrid1");
   view_->setAccessibleName(U("Список записей"));
   view_->setModel(model_);
-  setContent(view_);
+  lists_ = new QStackedWidget(this);
+  lists_->addWidget(view_);
+  buildFoundList();
+  setContent(lists_);
   connect(view_, &RecordListView::markRequested, model_, &PlannerModel::toggleMark);
   connect(view_, &RecordListView::openRequested, this, &PlannerPage::openRow);
   connect(view_, &RecordListView::deleteRequested, this, &PlannerPage::deleteMarked);
@@ -169,7 +179,7 @@ void PlannerPage::refill() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].separator()) view_->setSpan(static_cast<int>(i), 0, 1, 2);
   view_->fitColumns();
-  showEmpty(rows.empty());
+  showEmpty(rows.empty() && !searching());
   showKept(kept);
   if (autoDelete) emit trashChanged();  // outdated records may have gone there
 }
@@ -184,6 +194,121 @@ void PlannerPage::showKept(const KeptRows& kept) {
     model_->setCurrentKey({});
   }
   if (kept.top >= 0) view_->scrollTo(model_->index(kept.top, 0), QAbstractItemView::PositionAtTop);
+}
+
+// The search field (Ctrl+F), above the list while it is wanted; what it
+// finds takes the list's place until it is cleared or left with Esc.
+void PlannerPage::buildSearch() {
+  searchBar_ = new QWidget(this);
+  auto* row = new QHBoxLayout(searchBar_);
+  row->setContentsMargins(4, 2, 4, 2);
+  auto* label = new QLabel(U("&Поиск:"), searchBar_);
+  searchEdit_ = new QLineEdit(searchBar_);
+  searchEdit_->setObjectName("SearchEdit");
+  searchEdit_->setAccessibleName(U("Поиск по тексту записей"));
+  searchEdit_->setPlaceholderText(U("текст напоминания, заметки или операции"));
+  searchEdit_->setToolTip(
+      U("Все записи и месяцы журнала (Ctrl+F). Enter — открыть найденное, Esc — назад к списку."));
+  searchEdit_->setMaxLength(static_cast<int>(kLongestSearch));
+  label->setBuddy(searchEdit_);
+  searchStatus_ = new ElidingLabel({}, searchBar_);
+  searchStatus_->setObjectName("SearchStatus");
+  searchStatus_->setAccessibleName(U("Итог поиска"));
+  searchStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(label);
+  row->addWidget(searchEdit_, 3);
+  row->addWidget(searchStatus_, 2);
+  searchBar_->hide();
+  setTopBar(searchBar_);
+  auto* pause = new QTimer(this);  // typing settles before a search
+  pause->setSingleShot(true);
+  pause->setInterval(250);
+  connect(pause, &QTimer::timeout, this, &PlannerPage::runSearch);
+  connect(searchEdit_, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+  connect(searchEdit_, &QLineEdit::returnPressed, this, [this] {
+    runSearch();
+    openFound(foundView_->currentIndex().isValid() ? foundView_->currentIndex().row() : 0);
+  });
+  auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), searchEdit_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(leave, &QShortcut::activated, this, &PlannerPage::endSearch);
+  auto* down = new QShortcut(QKeySequence(Qt::Key_Down), searchEdit_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(down, &QShortcut::activated, foundView_, [this] { foundView_->setFocus(Qt::ShortcutFocusReason); });
+  auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WindowShortcut);
+  connect(find, &QShortcut::activated, this, &PlannerPage::startSearch);
+}
+
+void PlannerPage::buildFoundList() {
+  found_ = new FoundModel(this);
+  foundView_ = new QTableView(lists_);
+  foundView_->setObjectName("FoundList");
+  foundView_->setAccessibleName(U("Найденные записи"));
+  foundView_->setModel(found_);
+  foundView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  foundView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  foundView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  foundView_->setWordWrap(false);
+  foundView_->verticalHeader()->hide();
+  foundView_->verticalHeader()->setDefaultSectionSize(20);
+  QHeaderView* columns = foundView_->horizontalHeader();
+  columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(1, QHeaderView::Stretch);
+  columns->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  lists_->addWidget(foundView_);
+  // Enter and a double click open the entry.
+  connect(foundView_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { openFound(i.row()); });
+  auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), foundView_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(back, &QShortcut::activated, this, &PlannerPage::endSearch);
+}
+
+bool PlannerPage::searching() const { return lists_->currentWidget() == foundView_; }
+
+void PlannerPage::startSearch() {
+  searchBar_->show();
+  searchEdit_->setFocus(Qt::ShortcutFocusReason);
+  searchEdit_->selectAll();
+}
+
+void PlannerPage::endSearch() {
+  searchEdit_->clear();
+  searchBar_->hide();
+  lists_->setCurrentWidget(view_);
+  showEmpty(model_->list().rows.empty());
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+void PlannerPage::runSearch() {
+  const QString text = searchEdit_->text().trimmed();
+  if (text.isEmpty()) {
+    searchStatus_->setText({});
+    lists_->setCurrentWidget(view_);
+    showEmpty(model_->list().rows.empty());
+    return;
+  }
+  SearchResult result = SearchEntries(context_.root, context_.user, ToCp1251(text), Now());
+  searchStatus_->setText(FromCp1251(FoundStatus(result)));
+  found_->setResult(std::move(result));
+  lists_->setCurrentWidget(foundView_);
+  showEmpty(false);
+  if (found_->rowCount() > 0) foundView_->setCurrentIndex(found_->index(0, 0));
+}
+
+// A found entry in the record editor; its save replaces it as the list's does.
+void PlannerPage::openFound(int row) {
+  if (row < 0 || row >= found_->rowCount()) return;
+  const FoundEntry entry = found_->result().entries[static_cast<std::size_t>(row)];
+  const std::string line = FindFoundLine(entry);
+  if (line.empty()) {
+    tell(Ru("Эта запись изменилась или удалена другой программой. Поиск обновлён."));
+    runSearch();
+    return;
+  }
+  TAddMessDlg editor(context_, line, true, this);
+  editor.setReplacing({entry.path, entry.index, line});
+  editor.exec();
+  if (editor.saveMark() != TAddMessDlg::kSaved) return;
+  refill();
+  changed();
+  runSearch();
 }
 
 // Records written by another program (messctl, the host's snooze, a

@@ -10,9 +10,12 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QStackedWidget;
+class QTableView;
 
 namespace krav::app {
 
+class FoundModel;
 class PlannerModel;
 class RecordListView;
 
@@ -43,6 +46,15 @@ class PlannerPage : public PageFrame {
   QString quickHint() const;
   QString quickHintTip() const;
   bool saveQuickEntry();
+  // The search (Ctrl+F): its field, the results in the list's place, and
+  // the opening of a found entry (Enter).
+  QLineEdit* searchEdit() const { return searchEdit_; }
+  QTableView* foundView() const { return foundView_; }
+  bool searching() const;
+  void startSearch();
+  void endSearch();
+  void runSearch();
+  void openFound(int row);
 
  signals:
   // An entry was added, replaced or deleted.
@@ -54,6 +66,8 @@ class PlannerPage : public PageFrame {
   void buildTools();
   void buildList();
   void buildQuickEntry();
+  void buildSearch();
+  void buildFoundList();
   void showQuickHint(const QString& text);
   void changed();
   void tell(const std::string& text);
@@ -69,7 +83,13 @@ class PlannerPage : public PageFrame {
   QMenu* menu_;
   QLineEdit* quickEdit_;
   ElidingLabel* quickHint_;
-  std::vector<FileStamp> shownStamp_;  // of the files the list was built from
+  std::vector<FileStamp> shownStamp_;
+  QStackedWidget* lists_;
+  FoundModel* found_;
+  QTableView* foundView_;
+  QWidget* searchBar_;
+  QLineEdit* searchEdit_;
+  ElidingLabel* searchStatus_;  // of the files the list was built from
 };
 
 }  // namespace krav::app
