@@ -47,6 +47,22 @@ std::pair<DayNumber, std::string_view> WhenKey(const FoundEntry& e) {
   return {d ? *d : 0, WhenTime(e.when)};
 }
 
+// A journal month's found lines with their date and time, newest first.
+void NewestFirst(std::vector<FoundEntry>& found) {
+  std::vector<std::pair<std::pair<DayNumber, std::string_view>, std::size_t>> keys;
+  keys.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const JournalFields f = ViewJournalLine(found[i].line);
+    found[i].when = std::string(f.date) + " " + std::string(f.time);
+    keys.push_back({WhenKey(found[i]), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+  std::vector<FoundEntry> ordered;
+  ordered.reserve(found.size());
+  for (const auto& k : keys) ordered.push_back(std::move(found[k.second]));
+  found = std::move(ordered);
+}
+
 // The matching lines of one file, counted, and kept while there is room (a
 // journal month's newest first); false when the file is there and cannot be
 // read (a folder or a special file included).
@@ -55,21 +71,18 @@ bool SearchFile(const std::string& path, bool journal, std::string_view folded, 
   if (!FileExists(path) && !DirExists(path)) return true;
   std::string bytes;
   if (LoadBytesAtMost(path, kLargestFile, bytes) != 0) return false;
+  // Once the list is full, the rest is only counted.
+  const bool room = r.entries.size() < most;
   std::vector<FoundEntry> found;
   std::int64_t index = 0;
   ForEachLine(bytes, [&](std::string_view line) {
-    if (FoldedContains(LineText(line), folded)) found.push_back({std::string(line), path, index, {}});
+    if (FoldedContains(LineText(line), folded)) {
+      ++r.found;
+      if (room) found.push_back({std::string(line), path, index, {}});
+    }
     ++index;
   });
-  r.found += found.size();
-  if (journal) {
-    for (FoundEntry& e : found) {
-      const JournalFields f = ViewJournalLine(e.line);
-      e.when = std::string(f.date) + " " + std::string(f.time);
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const FoundEntry& a, const FoundEntry& b) { return WhenKey(b) < WhenKey(a); });
-  }
+  if (journal) NewestFirst(found);
   for (FoundEntry& e : found)
     if (r.entries.size() < most) r.entries.push_back(std::move(e));
   return true;
