@@ -22,6 +22,7 @@
 #include "app/logic/quick_entry.h"
 #include "app/logic/trash_list.h"
 #include "app/planner/list_models.h"
+#include "app/planner/month_view.h"
 #include "app/planner/planner_page.h"
 #include "app/planner/record_list_view.h"
 #include "app/planner/trash_page.h"
@@ -37,6 +38,7 @@
 namespace krav::app {
 namespace {
 
+using test::D;
 using test::Join;
 using test::Record;
 
@@ -564,6 +566,50 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
   EXPECT_FALSE(page.searching());
   EXPECT_FALSE(page.searchEdit()->isVisible());
   EXPECT_TRUE(page.view()->isVisible());
+}
+
+// The month view at the smallest window: Ctrl+M, each day with its first
+// occurrences by time and how many it has, PageDown and PageUp for the
+// month, Enter to open a day into the list.
+TEST_F(Planner, TheMonthViewShowsEveryDayAndOpensOneIntoTheList) {
+  PlannerPage page(context, nullptr);
+  page.resize(400, 420);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  page.view()->setFocus();
+  QTest::keyClick(page.view(), Qt::Key_M, Qt::ControlModifier);
+  ASSERT_TRUE(page.showingMonth());
+  EXPECT_EQ(page.header()->status(), U("Февраль 2024"));
+  const MonthModel* m = page.monthView()->monthModel();
+  ASSERT_EQ(m->rowCount(), 5);  // 29.01 to 03.03, Monday to Sunday
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), U("Пн"));
+  const QModelIndex second = m->indexOf(D(2024, 2, 2));
+  ASSERT_TRUE(second.isValid());
+  const MonthDay* day = m->dayAt(second);
+  EXPECT_EQ(day->count, 4u);
+  ASSERT_GE(day->first.size(), 4u);
+  EXPECT_EQ(Cp1251ToUtf8(day->first[0]), "Весь день");
+  EXPECT_EQ(Cp1251ToUtf8(day->first[1]), "08:30 Хлеб ");
+  EXPECT_EQ(Cp1251ToUtf8(day->first[3]), "12:00 Обед");
+  EXPECT_TRUE(m->dayAt(m->indexOf(D(2024, 2, 1)))->today);
+  EXPECT_FALSE(m->dayAt(m->indexOf(D(2024, 1, 29)))->inMonth);
+  // A screen reader hears the date and what the cell shows.
+  const QString spoken = second.data(Qt::AccessibleTextRole).toString();
+  EXPECT_TRUE(spoken.startsWith(U("Пятница, 2 февраля 2024 г.: 4 записи: Весь день"))) << spoken.toStdString();
+  EXPECT_GE(m->room(), 1u);
+  test::SaveScreenshot(page.grab().toImage(), "planner-month");
+
+  QTest::keyClick(page.monthView(), Qt::Key_PageDown);
+  EXPECT_EQ(page.header()->status(), U("Март 2024"));
+  QTest::keyClick(page.monthView(), Qt::Key_PageUp);
+  EXPECT_EQ(page.header()->status(), U("Февраль 2024"));
+  page.monthView()->setCurrentIndex(page.monthView()->monthModel()->indexOf(D(2024, 2, 1)));
+  QTest::keyClick(page.monthView(), Qt::Key_Right);
+  QTest::keyClick(page.monthView(), Qt::Key_Return);
+  EXPECT_FALSE(page.showingMonth());
+  EXPECT_EQ(page.startText(), "02.02.2024");
+  EXPECT_TRUE(page.header()->status().startsWith(U("С 02.02.2024")));
 }
 
 // "Быстрая запись": reachable from the keyboard, says what it understood

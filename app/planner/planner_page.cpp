@@ -10,15 +10,18 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/editor/record_editor_dialog.h"
 #include "app/frame/eliding_label.h"
 #include "app/kit/qt_text.h"
 #include "app/logic/asking.h"
 #include "app/logic/found_list.h"
+#include "app/logic/month_grid.h"
 #include "app/logic/quick_entry.h"
 #include "app/planner/found_model.h"
 #include "app/planner/list_models.h"
+#include "app/planner/month_view.h"
 #include "app/planner/record_list_view.h"
 #include "engine/collect.h"
 #include "engine/search.h"
@@ -67,6 +70,10 @@ void PlannerPage::buildTools() {
   });
   connect(h->addTool("SpeedButton7", U("+"), U("Добавить запись")), &QToolButton::clicked, this,
           &PlannerPage::addEntry);
+  connect(h->addTool("MonthTool", U("▤"), U("Месяц (Ctrl+M)"), 5), &QToolButton::clicked, this,
+          &PlannerPage::toggleMonth);
+  auto* month = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this, nullptr, nullptr, Qt::WindowShortcut);
+  connect(month, &QShortcut::activated, this, &PlannerPage::toggleMonth);
 
   menu_ = new QMenu(this);
   menu_->setObjectName("PopupMenu1");
@@ -84,6 +91,23 @@ void PlannerPage::buildList() {
   lists_ = new QStackedWidget(this);
   lists_->addWidget(view_);
   buildFoundList();
+  // The month's name above its grid: the header's status has little room.
+  monthPanel_ = new QWidget(lists_);
+  auto* column = new QVBoxLayout(monthPanel_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  monthTitle_ = new QLabel(monthPanel_);
+  monthTitle_->setObjectName("MonthTitle");
+  monthTitle_->setAlignment(Qt::AlignCenter);
+  QFont bold = monthTitle_->font();
+  bold.setBold(true);
+  monthTitle_->setFont(bold);
+  monthView_ = new MonthView(monthPanel_);
+  column->addWidget(monthTitle_);
+  column->addWidget(monthView_, 1);
+  lists_->addWidget(monthPanel_);
+  connect(monthView_, &MonthView::monthStepRequested, this, &PlannerPage::stepMonth);
+  connect(monthView_, &MonthView::dayOpened, this, &PlannerPage::openDay);
   setContent(lists_);
   connect(view_, &RecordListView::markRequested, model_, &PlannerModel::toggleMark);
   connect(view_, &RecordListView::openRequested, this, &PlannerPage::openRow);
@@ -160,10 +184,15 @@ bool PlannerPage::saveQuickEntry() {
 
 void PlannerPage::refill() {
   if (!IsValidDateText(startText_)) startText_ = DateToText(static_cast<double>(Today()));
+  if (showingMonth()) {
+    fillMonth();
+    return;
+  }
   const DateTime start = static_cast<double>(*ReadDay(startText_));
   const bool autoDelete = shell::LoadNotificationSettings(context_.userSettings).autoDelete;
   // The stamps before the collection: a write during it is seen at the next look.
-  shownStamp_ = PlannerFilesStamp(context_.root, context_.user, DayOf(start), DayOf(start) + periodLength_);
+  const auto [first, last] = watchedDays();
+  shownStamp_ = PlannerFilesStamp(context_.root, context_.user, first, last);
   const RememberedRows remembered = RememberRows(model_->list(), view_->currentIndex().row(), view_->rowAt(0));
   Lines out = model_->releaseLines();  // its room serves again: periods are alike
   const bool complete =
@@ -272,7 +301,7 @@ void PlannerPage::endSearch() {
   searchEdit_->clear();
   searchBar_->hide();
   lists_->setCurrentWidget(view_);
-  showEmpty(model_->list().rows.empty());
+  refill();
   view_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -315,8 +344,64 @@ void PlannerPage::openFound(int row) {
 // synchronisation pass) show within two seconds.
 void PlannerPage::lookForOutsideWrites() {
   if (!isVisible() || !IsValidDateText(startText_)) return;
+  const auto [first, last] = watchedDays();
+  if (PlannerFilesStamp(context_.root, context_.user, first, last) != shownStamp_) refill();
+}
+
+// The days shown: the list's period, or the month's weeks.
+std::pair<DayNumber, DayNumber> PlannerPage::watchedDays() const {
   const DayNumber start = *ReadDay(startText_);
-  if (PlannerFilesStamp(context_.root, context_.user, start, start + periodLength_) != shownStamp_) refill();
+  if (!showingMonth()) return {start, start + periodLength_};
+  const Ymd at = DayToYmd(start);
+  return {GridFirstDay(at.year, at.month), GridLastDay(at.year, at.month)};
+}
+
+bool PlannerPage::showingMonth() const { return lists_->currentWidget() == monthPanel_; }
+
+// The month of the period's start, from the same collection as the list.
+void PlannerPage::fillMonth() {
+  const DayNumber start = *ReadDay(startText_);
+  const Ymd at = DayToYmd(start);
+  const auto [first, last] = watchedDays();
+  shownStamp_ = PlannerFilesStamp(context_.root, context_.user, first, last);
+  Occurrences list;
+  const bool complete = CollectOccurrences(list, static_cast<double>(first), static_cast<double>(last),
+                                           context_.root, context_.user, {true, false});
+  monthView_->setGrid(BuildMonthGrid(list, at.year, at.month, Today(), kMonthDayLines), start);
+  const QString caption = FromCp1251(MonthCaption(at.year, at.month));
+  monthTitle_->setText(caption);
+  monthView_->setAccessibleName(U("Месяц: ") + caption);
+  header()->setStatus(caption + (complete ? QString() : U(" — не все файлы записей прочитаны")));
+}
+
+void PlannerPage::toggleMonth() {
+  if (showingMonth()) {
+    lists_->setCurrentWidget(view_);
+    refill();
+    view_->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (searching()) endSearch();
+  lists_->setCurrentWidget(monthPanel_);
+  showEmpty(false);
+  refill();
+  monthView_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void PlannerPage::stepMonth(int months) {
+  const Ymd at = DayToYmd(*ReadDay(startText_));
+  int year = at.year, month = at.month;
+  AddMonths(year, month, months);
+  if (year < 1753 || year > kLatestYear) return;
+  setStart(DateToText(static_cast<double>(YmdToDay(year, month, 1))));
+}
+
+// A day of the month opened into the list, which starts on it.
+void PlannerPage::openDay(DayNumber day) {
+  startText_ = DateToText(static_cast<double>(day));
+  lists_->setCurrentWidget(view_);
+  refill();
+  view_->setFocus(Qt::OtherFocusReason);
 }
 
 void PlannerPage::showEvent(QShowEvent* event) {

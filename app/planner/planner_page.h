@@ -6,6 +6,9 @@
 #include "app/frame/page_frame.h"
 #include "app/logic/planner_list.h"
 #include "app/logic/program_context.h"
+#include "engine/dates.h"
+
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +19,7 @@ class QTableView;
 namespace krav::app {
 
 class FoundModel;
+class MonthView;
 class PlannerModel;
 class RecordListView;
 
@@ -55,6 +59,13 @@ class PlannerPage : public PageFrame {
   void endSearch();
   void runSearch();
   void openFound(int row);
+  // The month view (Ctrl+M): the month of the period's start, in the list's place.
+  static constexpr std::size_t kMonthDayLines = 8;  // the most occurrences a day cell can show
+  MonthView* monthView() const { return monthView_; }
+  bool showingMonth() const;
+  void toggleMonth();
+  void stepMonth(int months);
+  void openDay(DayNumber day);
 
  signals:
   // An entry was added, replaced or deleted.
@@ -73,6 +84,8 @@ class PlannerPage : public PageFrame {
   void tell(const std::string& text);
   void showKept(const KeptRows& kept);
   void lookForOutsideWrites();
+  std::pair<DayNumber, DayNumber> watchedDays() const;
+  void fillMonth();
   void showEvent(QShowEvent* event) override;
 
   ProgramContext context_;
@@ -87,6 +100,9 @@ class PlannerPage : public PageFrame {
   QStackedWidget* lists_;
   FoundModel* found_;
   QTableView* foundView_;
+  QWidget* monthPanel_;
+  QLabel* monthTitle_;
+  MonthView* monthView_;
   QWidget* searchBar_;
   QLineEdit* searchEdit_;
   ElidingLabel* searchStatus_;  // of the files the list was built from
