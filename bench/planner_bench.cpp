@@ -1,16 +1,21 @@
 // The planner list of 31 days over 100,000 records: rebuilding the page
 // (collection, sort, day separators, the model and the view) against
 // CollectRange of the same range, and the memory the page takes against the
-// size of the collected occurrence lines.
+// size of the collected occurrence lines. The month view of December over
+// the same records (its five weeks collected, each day's first occurrences
+// picked, the grid painted) against the process `messctl collect` of that
+// month.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <QApplication>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/logic/preset_asking.h"
 #include "app/planner/list_models.h"
+#include "app/planner/month_view.h"
 #include "app/planner/planner_page.h"
 #include "engine/collect.h"
 #include "generate.h"
@@ -86,8 +91,35 @@ void RebuildThePlannerList(benchmark::State& state) {
   delete page;
 }
 
+void MessctlCollectTheMonth(benchmark::State& state) {
+  const std::string command = std::string(KRAV_MESSCTL) + " collect --root " + Root() +
+                              " --user bench --from 01.12.2026 --to 31.12.2026 > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("messctl collect failed");
+}
+
+void ShowTheMonth(benchmark::State& state) {
+  App();
+  app::PresetAsking asked;
+  const app::ScopedAsking scope(asked);
+  const app::ProgramContext context = app::ProgramContext::ForRoot(Root());
+  auto* page = new app::PlannerPage(context, nullptr);
+  page->resize(800, 600);
+  page->show();
+  page->setStart("01.12.2026");
+  page->toggleMonth();
+  for (auto _ : state) {
+    page->setStart("01.12.2026");
+    page->repaint();
+  }
+  state.counters["weeks"] = page->monthView()->monthModel()->rowCount();
+  delete page;
+}
+
 BENCHMARK(CollectTheMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(RebuildThePlannerList)->Unit(benchmark::kMillisecond);
+BENCHMARK(MessctlCollectTheMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowTheMonth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
