@@ -44,6 +44,15 @@ using test::Record;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The page on the screen, active, its list focused.
+void ShowActive(PlannerPage& page, int width) {
+  page.resize(width, 420);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  page.view()->setFocus();
+}
+
 class Planner : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -520,11 +529,7 @@ TEST_F(Planner, WritesByOtherProgramsShowKeepingMarksCurrentRowAndScroll) {
 // place, Enter opens the found entry in the editor, Esc goes back.
 TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
   PlannerPage page(context, nullptr);
-  page.resize(400, 420);
-  page.show();
-  page.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-  page.view()->setFocus();
+  ShowActive(page, 400);
   QTest::keyClick(page.view(), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(page.searchEdit()->isVisible());
   EXPECT_TRUE(page.searchEdit()->hasFocus());
@@ -573,11 +578,7 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
 // month, Enter to open a day into the list.
 TEST_F(Planner, TheMonthViewShowsEveryDayAndOpensOneIntoTheList) {
   PlannerPage page(context, nullptr);
-  page.resize(400, 420);
-  page.show();
-  page.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-  page.view()->setFocus();
+  ShowActive(page, 400);
   QTest::keyClick(page.view(), Qt::Key_M, Qt::ControlModifier);
   ASSERT_TRUE(page.showingMonth());
   EXPECT_EQ(page.header()->status(), U("Февраль 2024"));
@@ -616,11 +617,7 @@ TEST_F(Planner, TheMonthViewShowsEveryDayAndOpensOneIntoTheList) {
 // while typing, saves the editor's record on Return and clears on Escape.
 TEST_F(Planner, QuickEntrySavesTheEditorsRecordFromOnePhrase) {
   PlannerPage page(context, nullptr);
-  page.resize(640, 420);
-  page.show();
-  page.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-  page.view()->setFocus();
+  ShowActive(page, 640);
   QTest::keyClick(page.view(), Qt::Key_N, Qt::ControlModifier);
   EXPECT_TRUE(page.quickEdit()->hasFocus());
   page.view()->setFocus();

@@ -331,13 +331,7 @@ void PlannerPage::openFound(int row) {
     runSearch();
     return;
   }
-  TAddMessDlg editor(context_, line, true, this);
-  editor.setReplacing({entry.path, entry.index, line});
-  editor.exec();
-  if (editor.saveMark() != TAddMessDlg::kSaved) return;
-  refill();
-  changed();
-  runSearch();
+  if (editStored(entry.path, entry.index, line)) runSearch();
 }
 
 // Records written by another program (messctl, the host's snooze, a
@@ -455,15 +449,21 @@ void PlannerPage::openRow(int row) {
     refill();
     return;
   }
+  (void)editStored(entry.path, entry.index, line);
+}
+
+// The record editor on a stored line. Its save replaces the line and notes
+// the replacement for the calendar's synchronisation, in one update with
+// it; true when it saved.
+bool PlannerPage::editStored(const std::string& path, std::int64_t index, const std::string& line) {
   TAddMessDlg editor(context_, line, true, this);
-  // The save replaces the opened line, and notes the replacement for the
-  // calendar's synchronisation, in one update with it.
-  editor.setReplacing({entry.path, entry.index, line});
+  editor.setReplacing({path, index, line});
   editor.exec();
-  if (editor.saveMark() != TAddMessDlg::kSaved) return;
+  if (editor.saveMark() != TAddMessDlg::kSaved) return false;
   if (editor.replacedMissing()) tell(Ru("Прежний вариант записи уже удалён другой программой; новый сохранён."));
   refill();
   changed();
+  return true;
 }
 
 void PlannerPage::addEntry() {

@@ -83,6 +83,7 @@ class PlannerPage : public PageFrame {
   void changed();
   void tell(const std::string& text);
   void showKept(const KeptRows& kept);
+  bool editStored(const std::string& path, std::int64_t index, const std::string& line);
   void lookForOutsideWrites();
   std::pair<DayNumber, DayNumber> watchedDays() const;
   void fillMonth();
