@@ -351,26 +351,23 @@ std::vector<std::string> SplitCommaText(std::string_view s) {
   return values;
 }
 
-std::string NextOccurrence(std::string_view record, DateTime now) {
+std::vector<std::string> NextOccurrences(std::string_view record, DateTime now, std::size_t count) {
+  std::vector<std::string> next;
   const auto s = ParseSchedule(FieldView(record, kSep3, 2));
-  if (!s) return {};
+  if (!s) return next;
   const DayNumber today = DayOf(now);
   const auto nowMinute = static_cast<std::int32_t>(std::llround((now - static_cast<double>(today)) * 1440.0));
-  // A week finds most; a yearly 29 February may wait eight years.
-  for (const DayNumber days : {7, 400, 8 * 366 + 1}) {
-    DayNumber day = -1;
-    std::int32_t minute = -1;
-    ForEachOccurrence(*s, today, today + days, [&](DayNumber d, std::int32_t m) {
+  // Windows of growing length, so that a five-minute interval costs a day
+  // and a leap-day yearly one a few years.
+  for (DayNumber from = today, length = 1; next.size() < count && from - today < 36600;
+       from += length, length *= 2) {
+    ForEachOccurrence(*s, from, from + length - 1, [&](DayNumber d, std::int32_t m) {
       const std::int32_t at = m >= 0 ? m : s->timeMinute;
-      if (day >= 0 || (d == today && at >= 0 && at < nowMinute)) return;
-      day = d, minute = at;
+      if (next.size() >= count || (d == today && at >= 0 && at < nowMinute)) return;
+      next.push_back(DateToText(static_cast<double>(d)) + " " + (at >= 0 ? MinuteText(at) : std::string()));
     });
-    if (day < 0) continue;
-    std::string when = DateToText(static_cast<double>(day)) + " ";
-    if (minute >= 0) when += MinuteText(minute);
-    return when;
   }
-  return {};
+  return next;
 }
 
 void ExpandRecord(Collection& c, std::string_view record, std::string_view indexText, std::string_view kindText,

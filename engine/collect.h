@@ -65,10 +65,11 @@ inline std::string_view WhenTime(std::string_view when) {
   return blank == std::string_view::npos ? std::string_view() : when.substr(blank + 1);
 }
 
-// The first occurrence of a planner record at or after `now`, as an
-// occurrence's when text ("dd.mm.yyyy hh:mm", or "dd.mm.yyyy " for a whole
-// day); empty when it has none in the next eight years or cannot be expanded.
-std::string NextOccurrence(std::string_view record, DateTime now);
+// The first `count` occurrences of a planner record from `now` on (today's
+// whole-day ones included), each as an occurrence's when text: "dd.mm.yyyy
+// hh:mm", or "dd.mm.yyyy " for a whole day. Fewer when it has no more in
+// the next hundred years; none when it cannot be expanded.
+std::vector<std::string> NextOccurrences(std::string_view record, DateTime now, std::size_t count);
 
 // Adds the lines of the occurrences of one planner record that fall in the range.
 void ExpandRecord(Collection& c, std::string_view record, std::string_view indexText, std::string_view kindText,

@@ -91,7 +91,10 @@ bool SearchFile(const std::string& path, bool journal, std::string_view folded, 
 // The records' next occurrences, and their order; the journal's lines,
 // newest month first, are in order already.
 void OrderRecords(std::vector<FoundEntry>& entries, std::size_t records, DateTime now) {
-  for (std::size_t i = 0; i < records; ++i) entries[i].when = NextOccurrence(entries[i].line, now);
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::vector<std::string> next = NextOccurrences(entries[i].line, now, 1);
+    entries[i].when = next.empty() ? std::string() : next[0];
+  }
   std::stable_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(records),
                    [](const FoundEntry& a, const FoundEntry& b) {
                      if (a.when.empty() != b.when.empty()) return b.when.empty();

@@ -59,7 +59,7 @@ std::string SnoozeRecordText(std::string text) {
 }
 
 std::string RecordSafeText(std::string text) {
-  std::erase_if(text, [](char c) { return (c >= kSep1 && c <= kSep4) || c == '\r' || c == '\n'; });
+  std::erase_if(text, [](char c) { return (c >= kSep1 && c <= kSep4) || c == '\r' || c == '\n' || c == '\0'; });
   return text;
 }
 

@@ -43,7 +43,8 @@ void AddToTrash(Lines& trash, const Lines& deleted);
 std::string OneTimeReminder(std::string_view date, std::string_view time, std::string_view text);
 
 // A typed text without the characters that would split a record or the
-// file: the separators #1 to #4, CR and LF.
+// file, or that the record's reader refuses: the separators #1 to #4, CR,
+// LF and NUL.
 std::string RecordSafeText(std::string text);
 
 // The text of the reminder a snooze writes for a postponed reminder's text:

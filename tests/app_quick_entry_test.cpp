@@ -4,6 +4,7 @@
 
 #include "app/logic/quick_entry.h"
 #include "engine/collect.h"
+#include "engine/record.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "support.h"
@@ -201,6 +202,17 @@ TEST(QuickEntry, AWhenLeftInTheTextIsRefusedNamingIt) {
     EXPECT_TRUE(q.records.empty()) << c.phrase;
     EXPECT_NE(Cp1251ToUtf8(q.why).find(c.named), std::string::npos) << c.phrase << ": " << Cp1251ToUtf8(q.why);
   }
+}
+
+// A NUL or a separator pasted into the text is dropped: the record saved is
+// one every reader takes back.
+TEST(QuickEntry, ACharacterTheRecordsReaderRefusesNeverReachesTheStore) {
+  const QuickEntry q = ReadQuickEntry(Ru("завтра врач") + std::string("\0x\x01y", 4), Wednesday10());
+  ASSERT_EQ(q.records.size(), 1u) << Cp1251ToUtf8(q.why);
+  const std::string line = BuildRecordLine(q.records[0], {}, {});
+  const RecordReading back = ReadRecord(line);
+  ASSERT_TRUE(back.record) << back.why;
+  EXPECT_EQ(back.record->text, Ru("врач") + "xy");
 }
 
 // All the records of a phrase are saved in one update of the store.

@@ -88,15 +88,20 @@ TEST_F(Search, AJournalThatCannotBeReadIsNamed) {
   EXPECT_EQ(r.found, 5u);  // the rest is still found
 }
 
-TEST(NextOccurrence, FromNowOnWithinEightYears) {
+TEST(NextOccurrences, FromNowOn) {
   const DateTime now = MakeDateTime(2026, 12, 13, 10, 0);
-  EXPECT_EQ(NextOccurrence(Record("3", "2", "11|01.12.2026|00:00", "22|09:00", "x"), now), "14.12.2026 09:00");
-  EXPECT_EQ(NextOccurrence(Record("3", "2", "11|01.12.2026|00:00", "22|10:00", "x"), now), "13.12.2026 10:00");
-  EXPECT_EQ(NextOccurrence(Record("3", "2", "11|01.12.2026|00:00", "21", "x"), now), "13.12.2026 ");
-  EXPECT_EQ(NextOccurrence(Record("3", "5|29.02", "11|01.12.2026|00:00", "21", "x"), now), "29.02.2028 ");
-  EXPECT_EQ(NextOccurrence(Record("3", "1|12.12.2026", "", "21", "x"), now), "");
-  EXPECT_EQ(NextOccurrence(Record("3", "2", "13|01.12.2026|00:00|10.12.2026", "21", "x"), now), "");
-  EXPECT_EQ(NextOccurrence("garbage", now), "");
+  const auto next = [now](const std::string& record, std::size_t count = 1) {
+    return NextOccurrences(record, now, count);
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(next(Record("3", "2", "11|01.12.2026|00:00", "22|09:00", "x"), 2),
+            (V{"14.12.2026 09:00", "15.12.2026 09:00"}));
+  EXPECT_EQ(next(Record("3", "2", "11|01.12.2026|00:00", "22|10:00", "x")), V{"13.12.2026 10:00"});
+  EXPECT_EQ(next(Record("3", "2", "11|01.12.2026|00:00", "21", "x")), V{"13.12.2026 "});
+  EXPECT_EQ(next(Record("3", "5|29.02", "11|01.12.2026|00:00", "21", "x")), V{"29.02.2028 "});
+  EXPECT_EQ(next(Record("3", "1|12.12.2026", "", "21", "x")), V{});
+  EXPECT_EQ(next(Record("3", "2", "13|01.12.2026|00:00|10.12.2026", "21", "x")), V{});
+  EXPECT_EQ(next("garbage"), V{});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "engine/collect.h"
 #include "engine/dates.h"
-#include "engine/line_views.h"
 #include "engine/schedule.h"
 #include "engine/text.h"
 #include "platform/encoding.h"
@@ -108,32 +107,10 @@ std::string BuildSchedule(const RecurrenceState& s) {
 }
 
 std::vector<std::string> NextOccurrences(const RecurrenceState& s, DateTime now, std::size_t count) {
-  std::vector<std::string> next;
-  const std::string record = JoinFields({"3", BuildSchedule(s), "x"}, kSep3);
-  const DayNumber today = DayOf(now);
-  const std::string nowTime = TimeToText(now);
-  // Windows of growing length, so that a five-minute interval costs a day
-  // and a leap-day yearly one a few years.
-  Lines out;
-  for (DayNumber from = today, length = 1; next.size() < count && from - today < 36600;
-       from += length, length *= 2) {
-    Collection c;
-    c.first = from;
-    c.last = from + length - 1;
-    c.out = &out;
-    for (DayNumber d = c.first; d <= c.last && d - c.first < 32; ++d)
-      c.dayTexts.push_back(DateToText(static_cast<double>(d)));
-    ExpandRecord(c, record, "0", "3", "");
-    out.resize(c.used);
-    for (const auto& line : out) {
-      const OccurrenceFields o = ViewOccurrenceLine(line);
-      const std::string_view date = o.date(), time = o.time();
-      if (DayOf(static_cast<double>(*ReadDay(date))) == today && !time.empty() && std::string(time) < nowTime)
-        continue;
-      next.push_back(std::string(date) + " " + (time.empty() ? Ru("весь день") : std::string(time)));
-      if (next.size() == count) break;
-    }
-  }
+  std::vector<std::string> next =
+      krav::NextOccurrences(JoinFields({"3", BuildSchedule(s), "x"}, kSep3), now, count);
+  for (std::string& o : next)
+    if (o.back() == ' ') o += Ru("весь день");
   return next;
 }
 
