@@ -16,7 +16,8 @@
 # exported books, dbus-daemon that gives the notification tests a session bus
 # of their own, a GNOME keyring for the Secret Service tests, Radicale,
 # Xandikos and DAViCal (with PostgreSQL and Apache of their own) as calendar
-# servers, vdirsyncer and khal as the second device.
+# servers, vdirsyncer and khal as the second device, and Xvfb with the
+# accessibility bus and pyatspi that look at the windows as a screen reader does.
 set -euo pipefail
 packages=(g++ cmake make pkg-config binutils libsimpleini-dev
   qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-charts-dev
@@ -26,7 +27,8 @@ packages=(g++ cmake make pkg-config binutils libsimpleini-dev
 if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format ledger hledger
     dbus-daemon dbus-session-bus-common gnome-keyring radicale xandikos vdirsyncer khal
-    davical postgresql apache2 libapache2-mod-php php-pgsql)
+    davical postgresql apache2 libapache2-mod-php php-pgsql
+    xvfb at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 missing=()
 for p in "${packages[@]}"; do

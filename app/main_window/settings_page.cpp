@@ -100,6 +100,8 @@ QLayout* SettingsPage::buildSoundRow() {
   auto* soundRow = new QHBoxLayout;
   soundFileEdit_ = new QLineEdit(this);
   soundFileEdit_->setObjectName("Edit14");
+  soundFileEdit_->setAccessibleName(QString::fromUtf8("Музыкальный файл"));
+  label24->setBuddy(soundFileEdit_);
   soundFileEdit_->installEventFilter(this);
   soundRow->addWidget(soundFileEdit_, 1);
   auto tool = [&](const char* name, const char* text, const char* hint) {
