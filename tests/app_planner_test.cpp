@@ -44,6 +44,18 @@ using test::Record;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The record editor opened next renames its reminder and saves.
+void RenameTheNextOpenedReminder(const QString& text) {
+  QTimer::singleShot(0, [text] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TAddMessDlg*>(w)) {
+        d->next();
+        if (auto* edit = d->findChild<QLineEdit*>("Edit2")) edit->setText(text);
+        d->finish();
+      }
+  });
+}
+
 // The page on the screen, active, its list focused.
 void ShowActive(PlannerPage& page, int width) {
   page.resize(width, 420);
@@ -455,14 +467,7 @@ TEST_F(Planner, AnEditReplacesItsLineAndAnAddressCardGoesToTheShell) {
   // Synchronised with a calendar: a changed text is noted as a replacement,
   // so that the record's event is updated rather than deleted and sent anew.
   t.write(sync::StateFile(t.dataDir()), {});
-  QTimer::singleShot(0, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TAddMessDlg*>(w)) {
-        d->next();
-        if (auto* text = d->findChild<QLineEdit*>("Edit2")) text->setText(U("Поздний обед"));
-        d->finish();
-      }
-  });
+  RenameTheNextOpenedReminder(U("Поздний обед"));
   page.openRow(row);
   std::vector<sync::Edit> edits;
   ASSERT_TRUE(sync::LoadEdits(t.dataDir(), edits));
@@ -546,14 +551,7 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
   QTRY_COMPARE(found->index(0, 1).data().toString(), U("Обед"));
   EXPECT_EQ(found->rowCount(), 1);
   test::SaveScreenshot(page.grab().toImage(), "planner-search");
-  QTimer::singleShot(0, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TAddMessDlg*>(w)) {
-        d->next();
-        if (auto* text = d->findChild<QLineEdit*>("Edit2")) text->setText(U("Поздний обед"));
-        d->finish();
-      }
-  });
+  RenameTheNextOpenedReminder(U("Поздний обед"));
   QTest::keyClick(page.searchEdit(), Qt::Key_Return);
   EXPECT_EQ(t.read(t.data("mess.dat")).back().substr(t.read(t.data("mess.dat")).back().rfind(kSep3) + 1),
             Ru("Поздний обед"));
