@@ -23,6 +23,8 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/news_line.h"
 #include "app/main_window/settings_page.h"
+#include "app/planner/month_view.h"
+#include "app/planner/planner_page.h"
 #include "app/startup.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -290,6 +292,19 @@ TEST_F(MainWindow, PagesAndTheTitlePictureForAPerson) {
     EXPECT_LT(labels[1]->geometry().right(), leftmostTool) << tab;
     test::SaveScreenshot(w.grab().toImage(), QString("main-window-smallest-page-%1").arg(tab - 1));
   }
+  // The month view fits the smallest window: every week shown, each with room for a line.
+  w.switchToTab(1);
+  w.plannerPage()->toggleMonth();
+  QApplication::processEvents();
+  const MonthView* month = w.plannerPage()->monthView();
+  ASSERT_TRUE(w.plannerPage()->showingMonth());
+  const int weeks = month->monthModel()->rowCount();
+  EXPECT_GE(weeks, 4);
+  EXPECT_LE(month->rowViewportPosition(weeks - 1) + month->rowHeight(weeks - 1), month->viewport()->height());
+  EXPECT_GE(month->rowHeight(0), 2 * month->fontMetrics().height());
+  EXPECT_GE(month->monthModel()->room(), 1u);
+  test::SaveScreenshot(w.grab().toImage(), "main-window-smallest-month");
+  w.plannerPage()->toggleMonth();
   // The version is painted in white on the title picture.
   const QImage title = w.titlePicture();
   int white = 0;
