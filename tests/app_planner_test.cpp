@@ -753,6 +753,25 @@ TEST_F(Planner, TheTrashPageOnScreen) {
   EXPECT_EQ(asked.messages().size(), asks);
 }
 
+// A line another program puts in the trash shows within two seconds, the
+// marks kept on their lines.
+TEST_F(Planner, TheTrashPageShowsWhatOtherProgramsPutThere) {
+  const Lines store = t.read(t.data("mess.dat"));
+  ASSERT_TRUE(AppendToTrash(store[0], t.root(), t.user()));
+  ASSERT_TRUE(AppendToTrash(store[1], t.root(), t.user()));
+  TrashPage page(context, nullptr);
+  page.resize(640, 360);
+  page.show();
+  page.refill();
+  ASSERT_EQ(page.model()->rowCount(), 2);
+  ASSERT_TRUE(page.model()->toggleMark(1));
+  ASSERT_TRUE(AppendToTrash(store[2], t.root(), t.user()));
+  QTRY_COMPARE_WITH_TIMEOUT(page.model()->rowCount(), 3, 2000 + TrashPage::kWatchMs);
+  EXPECT_FALSE(page.model()->rows()[0].marked);
+  EXPECT_TRUE(page.model()->rows()[1].marked);
+  EXPECT_FALSE(page.model()->rows()[2].marked);
+}
+
 // "Восстановить" on the trash page: a button with a name, and Insert.
 TEST_F(Planner, TheTrashPageRestoresMarkedLinesWithInsert) {
   const std::string first = t.read(t.data("mess.dat"))[0];

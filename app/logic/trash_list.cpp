@@ -1,6 +1,7 @@
 #include "app/logic/trash_list.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "accounting/ledger_files.h"
@@ -179,6 +180,14 @@ bool EmptyTrash(const std::string& dataDir) {
   if (!lock.held()) return false;
   RemoveFile(shell::TrashFile(dataDir));  // a failure to delete is ignored, as the page does
   return !FileExists(shell::TrashFile(dataDir));
+}
+
+void KeepTrashMarks(const std::vector<TrashRow>& before, std::vector<TrashRow>& after) {
+  std::map<std::string, int> marks;
+  for (const TrashRow& r : before)
+    if (r.marked) ++marks[r.trashLine];
+  for (TrashRow& r : after)
+    if (const auto m = marks.find(r.trashLine); m != marks.end() && m->second > 0) r.marked = true, --m->second;
 }
 
 }  // namespace krav::app

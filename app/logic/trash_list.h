@@ -21,6 +21,9 @@ struct TrashRow {
 
 // The rows of the trash file; empty when there is none.
 std::vector<TrashRow> LoadTrashRows(const std::string& trashFile);
+// Marks the rows of `after` that were marked in `before`, found by their
+// trash line (as many marks as identical lines were marked).
+void KeepTrashMarks(const std::vector<TrashRow>& before, std::vector<TrashRow>& after);
 TrashRow TrashRowOf(const std::string& trashLine);
 
 struct TrashChange {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,9 @@ TrashPage::TrashPage(const ProgramContext& context, QWidget* parent)
   connect(view_, &RecordListView::openRequested, this, &TrashPage::viewRow);
   connect(view_, &RecordListView::deleteRequested, this, &TrashPage::deleteMarked);
   setRebuild([this] { refill(); });
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &TrashPage::lookForOutsideWrites);
+  watch->start(kWatchMs);
   auto* restore =
       new QShortcut(QKeySequence(Qt::Key_Insert), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(restore, &QShortcut::activated, this, &TrashPage::restoreMarked);
@@ -74,9 +78,24 @@ void TrashPage::restoreMarked() {
 }
 
 void TrashPage::refill() {
-  model_->setRows(LoadTrashRows(shell::TrashFile(context_.dataDir)));
+  const std::string trash = shell::TrashFile(context_.dataDir);
+  shownStamp_ = StampOf(trash);  // before the read: a write during it is seen at the next look
+  std::vector<TrashRow> rows = LoadTrashRows(trash);
+  KeepTrashMarks(model_->rows(), rows);
+  model_->setRows(std::move(rows));
   view_->fitColumns();
   showEmpty(model_->rows().empty());
+}
+
+// Lines another program put in the trash (the planner's outdated reminders
+// removed by the host, a synchronisation) show within two seconds.
+void TrashPage::lookForOutsideWrites() {
+  if (isVisible() && StampOf(shell::TrashFile(context_.dataDir)) != shownStamp_) refill();
+}
+
+void TrashPage::showEvent(QShowEvent* event) {
+  PageFrame::showEvent(event);
+  lookForOutsideWrites();
 }
 
 void TrashPage::viewRow(int row) {

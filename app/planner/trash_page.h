@@ -5,6 +5,7 @@
 
 #include "app/frame/page_frame.h"
 #include "app/logic/program_context.h"
+#include "platform/file_stamp.h"
 
 namespace krav::app {
 
@@ -15,6 +16,8 @@ class TrashPage : public PageFrame {
   Q_OBJECT
  public:
   TrashPage(const ProgramContext& context, QWidget* parent);
+  // How often the trash file is looked at for writes by other programs.
+  static constexpr int kWatchMs = 1000;
   TrashModel* model() const { return model_; }
   RecordListView* view() const { return view_; }
 
@@ -29,7 +32,11 @@ class TrashPage : public PageFrame {
   void recordsRestored();
 
  private:
+  void lookForOutsideWrites();
+  void showEvent(QShowEvent* event) override;
+
   ProgramContext context_;
+  FileStamp shownStamp_;  // of the trash file the list was read from
   TrashModel* model_;
   RecordListView* view_;
 };
