@@ -511,7 +511,8 @@ TEST_F(Planner, WritesByOtherProgramsShowKeepingMarksCurrentRowAndScroll) {
   store.push_back(Record("3", "1|01.02.2024", "", "22|15:00", Ru("Новая")));
   store.push_back(Record("3", "1|02.02.2024", "", "22|12:00", Ru("Обед")));  // a second one, not marked
   t.write(t.data("mess.dat"), store);
-  QTRY_VERIFY_WITH_TIMEOUT(rowOf("Новая", "01.02.2024 15:00") >= 0, 2000 + PlannerPage::kWatchMs);
+  ASSERT_TRUE(
+      test::WaitFor([&] { return rowOf("Новая", "01.02.2024 15:00") >= 0; }, 2000 + PlannerPage::kWatchMs));
   EXPECT_EQ(m->rowCount(), rowsBefore + 1);
   int marked = 0;
   for (int r = 0; r < m->rowCount(); ++r) marked += m->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -539,7 +540,7 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
   ASSERT_TRUE(page.searchEdit()->isVisible());
   EXPECT_TRUE(page.searchEdit()->hasFocus());
   test::TypeText(page.searchEdit(), U("ХЛЕБ"));
-  QTRY_VERIFY(page.searching());
+  ASSERT_TRUE(test::WaitFor([&] { return page.searching(); }));
   const QAbstractItemModel* found = page.foundView()->model();
   ASSERT_EQ(found->rowCount(), 1);
   EXPECT_EQ(found->index(0, 0).data().toString(), U("Пт 02.02.2024 08:30"));
@@ -548,7 +549,7 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
 
   page.searchEdit()->clear();
   test::TypeText(page.searchEdit(), U("обед"));
-  QTRY_COMPARE(found->index(0, 1).data().toString(), U("Обед"));
+  ASSERT_TRUE(test::WaitFor([&] { return found->index(0, 1).data().toString() == U("Обед"); }));
   EXPECT_EQ(found->rowCount(), 1);
   test::SaveScreenshot(page.grab().toImage(), "planner-search");
   RenameTheNextOpenedReminder(U("Поздний обед"));
@@ -558,10 +559,17 @@ TEST_F(Planner, SearchFindsEntriesAndOpensTheFoundOne) {
   EXPECT_EQ(t.read(t.data("mess.dat")).size(), 4u);  // replaced, not added
   ASSERT_EQ(found->rowCount(), 1);                   // searched again
   EXPECT_EQ(found->index(0, 1).data().toString(), U("Поздний обед"));
+  // Another program's record shows in the results within two seconds.
+  ASSERT_TRUE(UpdateLines(t.dataDir(), t.data("mess.dat"), [](Lines& l) {
+    l.push_back(Record("3", "1|05.02.2024", "", "22|13:00", Ru("Обед с Петей")));
+    return true;
+  }));
+  EXPECT_TRUE(test::WaitFor([&] { return found->rowCount() == 2; }, 2000 + PlannerPage::kWatchMs));
 
   page.searchEdit()->clear();
   test::TypeText(page.searchEdit(), U("нет такого"));
-  QTRY_COMPARE(page.findChild<QLabel*>("SearchStatus")->text(), U("Ничего не найдено"));
+  EXPECT_TRUE(
+      test::WaitFor([&] { return page.findChild<QLabel*>("SearchStatus")->text() == U("Ничего не найдено"); }));
   page.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
   page.searchEdit()->setFocus();
@@ -766,7 +774,7 @@ TEST_F(Planner, TheTrashPageShowsWhatOtherProgramsPutThere) {
   ASSERT_EQ(page.model()->rowCount(), 2);
   ASSERT_TRUE(page.model()->toggleMark(1));
   ASSERT_TRUE(AppendToTrash(store[2], t.root(), t.user()));
-  QTRY_COMPARE_WITH_TIMEOUT(page.model()->rowCount(), 3, 2000 + TrashPage::kWatchMs);
+  ASSERT_TRUE(test::WaitFor([&] { return page.model()->rowCount() == 3; }, 2000 + TrashPage::kWatchMs));
   EXPECT_FALSE(page.model()->rows()[0].marked);
   EXPECT_TRUE(page.model()->rows()[1].marked);
   EXPECT_FALSE(page.model()->rows()[2].marked);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
 
@@ -46,6 +48,20 @@ inline void TypeText(QWidget* widget, const QString& text) {
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
   }
+}
+
+// Runs the event loop until `done` holds, at most `limitMs`; whether it held.
+// (QTest's QTRY_ macros report to a QTest run, not to GoogleTest: a
+// condition that never holds would pass unseen.)
+template <class Done>
+bool WaitFor(Done&& done, int limitMs = 5000) {
+  QDeadlineTimer deadline(limitMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
 }
 
 // Saves a picture as SCREENSHOT_DIR/<name>.png when that variable is set.

@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "shell/paths.h"
 
 namespace krav::app {
 
@@ -30,6 +31,13 @@ std::string FoundStatus(const SearchResult& r) {
   if (r.found > r.entries.size()) status += Ru(", показаны ") + std::to_string(r.entries.size());
   if (!r.unreadable.empty()) status += Ru(" — файл ") + r.unreadable + Ru(" не прочитан");
   return status;
+}
+
+std::vector<FileStamp> SearchedFilesStamp(const std::string& root, const std::string& user) {
+  const std::string dir = shell::DataDir(root, user);
+  std::vector<FileStamp> stamps{StampOf(shell::StoreFile(dir)), StampOf(shell::JournalDir(dir))};
+  for (const std::string& f : JournalMonthFiles(dir)) stamps.push_back(StampOf(f));
+  return stamps;
 }
 
 std::string FindFoundLine(const FoundEntry& e) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/search.h"
+#include "platform/file_stamp.h"
 
 namespace krav::app {
 
@@ -20,6 +22,10 @@ FoundRow ShowFound(const FoundEntry& entry);
 // "Найдено: 7", "Найдено: 612, показаны 500", "Ничего не найдено", and the
 // file that could not be read.
 std::string FoundStatus(const SearchResult& result);
+
+// The stamps of the files a search reads: the store and every journal
+// month. Another stamp means the results may have changed.
+std::vector<FileStamp> SearchedFilesStamp(const std::string& root, const std::string& user);
 
 // The stored line of a found entry: the one at its index when it is still
 // that line, else the first line of its file that is; empty when gone or

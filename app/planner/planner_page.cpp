@@ -313,6 +313,7 @@ void PlannerPage::runSearch() {
     showEmpty(model_->list().rows.empty());
     return;
   }
+  searchedStamp_ = SearchedFilesStamp(context_.root, context_.user);  // before the search reads them
   SearchResult result = SearchEntries(context_.root, context_.user, ToCp1251(text), Now());
   searchStatus_->setText(FromCp1251(FoundStatus(result)));
   found_->setResult(std::move(result));
@@ -338,6 +339,10 @@ void PlannerPage::openFound(int row) {
 // synchronisation pass) show within two seconds.
 void PlannerPage::lookForOutsideWrites() {
   if (!isVisible() || !IsValidDateText(startText_)) return;
+  if (searching()) {
+    if (SearchedFilesStamp(context_.root, context_.user) != searchedStamp_) runSearch();
+    return;
+  }
   const auto [first, last] = watchedDays();
   if (PlannerFilesStamp(context_.root, context_.user, first, last) != shownStamp_) refill();
 }

@@ -97,7 +97,8 @@ class PlannerPage : public PageFrame {
   QMenu* menu_;
   QLineEdit* quickEdit_;
   ElidingLabel* quickHint_;
-  std::vector<FileStamp> shownStamp_;
+  std::vector<FileStamp> shownStamp_;     // of the files the list was built from
+  std::vector<FileStamp> searchedStamp_;  // of the files the search read
   QStackedWidget* lists_;
   FoundModel* found_;
   QTableView* foundView_;
