@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -249,6 +250,22 @@ TEST(AgentWindowTest, ShapedToTheFigureAndSentAwayByTheUser) {
   EXPECT_FALSE(mask.isEmpty());
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));  // a corner is desktop, not a box
   EXPECT_TRUE(mask.contains(w.rect().center()));
+  // On an X server without a compositor (tests/xserver), the desktop shows
+  // the figure and, in the corners of its window, the desktop itself: no box.
+  w.move(40, 40);
+  QTest::qWait(1000);  // the figure has appeared
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QImage desktop = screen->grabWindow(0).toImage();
+  test::SaveScreenshot(desktop.copy(0, 0, 240, 240), "agent-on-the-desktop");
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QRect g = w.geometry();
+    const QRgb root = desktop.pixel(g.right() + 30, g.top() + 2);
+    for (const QPoint corner : {g.topLeft(), g.topRight(), g.bottomLeft(), g.bottomRight()})
+      EXPECT_EQ(desktop.pixel(corner + QPoint(corner.x() == g.left() ? 2 : -2, corner.y() == g.top() ? 2 : -2)),
+                root);
+    EXPECT_NE(desktop.pixel(g.center().x(), g.bottom() - 40), root);  // the owl's belly
+  }
   QTest::mouseDClick(&w, Qt::LeftButton, Qt::NoModifier, w.rect().center());
   EXPECT_EQ(dismissed, 1);
   QTimer::singleShot(0, [] {
