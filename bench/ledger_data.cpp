@@ -23,6 +23,15 @@ const Ledger& TenYearLedger() {
   return ledger;
 }
 
+const std::string& RecordsAndTenYearLedgerRoot() {
+  static const std::string root = [] {
+    const std::string r = MakeRoot(100000, 0);
+    WriteTenYearLedger(Ledger{r, "bench"});
+    return r;
+  }();
+  return root;
+}
+
 void WriteTenYearLedger(const Ledger& l) {
   ForceDir(l.dataDir() + "Plan");
   ForceDir(l.root + "Temp");

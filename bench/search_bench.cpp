@@ -16,14 +16,7 @@ namespace {
 
 using namespace krav;
 
-const std::string& Root() {
-  static const std::string root = [] {
-    const std::string r = bench::MakeRoot(100000, 0);
-    bench::WriteTenYearLedger(accounting::Ledger{r, "bench"});
-    return r;
-  }();
-  return root;
-}
+const std::string& Root() { return bench::RecordsAndTenYearLedgerRoot(); }
 
 std::vector<std::string> Files() {
   const std::string dir = Root() + "Users/bench/";
